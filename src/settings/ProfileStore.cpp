@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -344,38 +347,63 @@ void SyncDirectory(const std::filesystem::path& dir) {
 
 // Holds an advisory lock on the file's directory from a write's read to its
 // rename, so that two copies writing at once do not lose one of the writes.
-// The wait is bounded: a copy stopped while holding it delays a write by at
-// most a few seconds, after which the write goes ahead unguarded.
+// The wait is bounded: a copy stopped while holding the lock delays a write by
+// at most `wait`, after which the write goes ahead unguarded and says so on
+// standard error, as it does when the lock cannot be taken at all.
 class DirectoryLock {
 public:
-    explicit DirectoryLock(const std::filesystem::path& dir)
+    DirectoryLock(const std::filesystem::path& dir, const std::string& target,
+                  std::chrono::milliseconds wait)
         : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (!fd_.IsOpen())
+        if (!fd_.IsOpen()) {
+            Unguarded(target, std::strerror(errno));
             return;
-        for (int attempt = 0; attempt < 500; ++attempt) {
+        }
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        for (;;) {
             if (::flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0)
                 return;
-            if (errno != EWOULDBLOCK && errno != EINTR)
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                Unguarded(target, std::strerror(errno));
                 return;
-            ::usleep(10'000);
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(PollInterval);
         }
+        Unguarded(target, "another copy held the lock for " + std::to_string(wait.count()) + " ms");
     }
 
 private:
+    static constexpr std::chrono::milliseconds PollInterval{10};
+
+    static void Unguarded(const std::string& target, const std::string& why) {
+        // One line, written in one call so that lines of several copies do not mix.
+        const std::string line = "Dormo: writing " + target + " without the lock: " + why + "\n";
+        std::fputs(line.c_str(), stderr);
+    }
+
     // Closing the descriptor releases the lock.
     FileDescriptor fd_;
 };
+
+// Gives the new file the old one's owner and group. Where that is not allowed
+// (a user writing a file that another user owns), the owner may still match
+// already; otherwise the write is refused rather than hand the file to the
+// writer, who would then decide who else may write it.
+bool KeepOwner(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0)
+        return true;
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid;
+}
 
 } // namespace
 
 namespace detail {
 
-// The write of WriteString with a call-out just before the new file is
-// renamed over the old one, where a test can stop the process or disturb
-// the target.
-bool WriteStringWithHook(const std::string& path, std::string_view section, std::string_view key,
-                         std::string_view value,
-                         const std::function<void(const std::string& tempPath)>& beforeRename) {
+bool WriteStringWith(const std::string& path, std::string_view section, std::string_view key,
+                     std::string_view value, const WriteSteps& steps) {
     if (!Representable(TrimSpaces(section), TrimSpaces(key), value))
         return false;
     const std::optional<std::filesystem::path> resolved = FollowLinks(path);
@@ -387,7 +415,7 @@ bool WriteStringWithHook(const std::string& path, std::string_view section, std:
         return false;
     const std::string target = resolved->string();
 
-    const DirectoryLock lock(dir);
+    const DirectoryLock lock(dir, target, steps.lockWait);
     const LoadedFile old = LoadFile(target);
     if (old.state == FileState::Unreadable)
         return false;
@@ -403,17 +431,17 @@ bool WriteStringWithHook(const std::string& path, std::string_view section, std:
     if (!temp.Create(dir, resolved->filename().string(), exists ? 0600 : 0666))
         return false;
     if (exists) {
-        // Keep the owner where allowed (root editing a user's file), then the
-        // permission bits exactly, which the umask would otherwise trim.
-        if (::fchown(temp.Fd(), old.info.st_uid, old.info.st_gid) != 0) {
-        }
+        // Keep the owner (root editing a user's file), then the permission
+        // bits exactly, which the umask would otherwise trim.
+        if (!KeepOwner(temp.Fd(), old.info))
+            return false;
         if (::fchmod(temp.Fd(), old.info.st_mode & 07777) != 0)
             return false;
     }
     if (!WriteAll(temp.Fd(), *text) || ::fsync(temp.Fd()) != 0 || !temp.Close())
         return false;
-    if (beforeRename)
-        beforeRename(temp.Path());
+    if (steps.beforeRename)
+        steps.beforeRename(temp.Path());
     if (!temp.RenameOver(target))
         return false;
     SyncDirectory(dir);
@@ -512,7 +540,7 @@ std::string ReadString(const std::string& path, std::string_view section, std::s
 
 bool WriteString(const std::string& path, std::string_view section, std::string_view key,
                  std::string_view value) {
-    return detail::WriteStringWithHook(path, section, key, value, {});
+    return detail::WriteStringWith(path, section, key, value, {});
 }
 
 } // namespace profile

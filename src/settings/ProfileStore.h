@@ -11,6 +11,8 @@
 
 #include "ui/SettingsFile.h"
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +38,21 @@ std::string ReadString(const std::string& path, std::string_view section, std::s
 // exists but cannot be read or written, or the path is not a regular file.
 bool WriteString(const std::string& path, std::string_view section, std::string_view key,
                  std::string_view value);
+
+namespace detail {
+// How long a write waits for another copy's write before it goes ahead anyway.
+inline constexpr std::chrono::milliseconds LockWait{5000};
+
+// What a test can change in a write: how long it waits for the lock, and a
+// call-out just before the new file is renamed over the old one, where a test
+// can stop the process or disturb the target.
+struct WriteSteps {
+    std::function<void(const std::string& tempPath)> beforeRename;
+    std::chrono::milliseconds lockWait = LockWait;
+};
+bool WriteStringWith(const std::string& path, std::string_view section, std::string_view key,
+                     std::string_view value, const WriteSteps& steps);
+} // namespace detail
 
 } // namespace profile
 
