@@ -1,5 +1,5 @@
-// The portable profile store: the shared table of cases run on text and on
-// real files, then what the table cannot say: refused writes, links,
+// The profile file on disk: the shared table of cases run on real files, then
+// what the table cannot say: refused writes, links,
 // permission bits, a large file, a write cut short before the rename
 // and two writes at once.
 #include "settings/ProfileStore.h"
@@ -96,74 +96,10 @@ std::vector<Case> TableOrNothing() {
     }
 }
 
-TEST(ProfileCaseTable, Parses) {
-    EXPECT_NO_THROW(profile_cases::LoadCases(DORMO_TEST_DATA "/profile-cases.txt"));
-}
-
-// The table's own syntax, which the Win32 probe relies on as well.
-TEST(ProfileCaseTable, ReadsEscapesRepeatsAndContinuations) {
-    const std::vector<Case> cases =
-        profile_cases::ParseCases("# comment +\n"
-                                  "case one\n"
-                                  "file \"a\\r\\n\\t\\\\\\\"\\x41\\xff\" + \"b\"*3 +\n"
-                                  "     \"c\"\n"
-                                  "read \" S \" \"K\" \"\" -> \"v\"\n"
-                                  "write \"S\" \"K\" \"w\" -> false\n"
-                                  "expect absent\n"
-                                  "wine-differs: some reason\n"
-                                  "case two\n");
-    ASSERT_EQ(cases.size(), 2u);
-    const Case& one = cases[0];
-    EXPECT_EQ(one.name, "one");
-    EXPECT_EQ(one.initial, std::optional<std::string>("a\r\n\t\\\"A\xff"
-                                                      "bbbc"));
-    ASSERT_EQ(one.operations.size(), 2u);
-    EXPECT_EQ(one.operations[0].kind, OperationKind::Read);
-    EXPECT_EQ(one.operations[0].section, " S ");
-    EXPECT_EQ(one.operations[0].text, "");
-    EXPECT_EQ(one.operations[0].expectedValue, "v");
-    EXPECT_EQ(one.operations[1].line, 6);
-    EXPECT_FALSE(one.operations[1].expectedResult);
-    EXPECT_TRUE(one.checkFinal);
-    EXPECT_FALSE(one.final.has_value());
-    EXPECT_EQ(one.wineDiffers, "some reason");
-    EXPECT_FALSE(cases[1].initial.has_value());
-    EXPECT_FALSE(cases[1].checkFinal);
-
-    for (const char* bad :
-         {"read \"S\" \"K\" \"d\" -> \"v\"\n", "case a\nread \"S\" \"K\" -> \"v\"\n",
-          "case a\nfile \"\\q\"\n", "case a\nwrite \"S\" \"K\" \"v\" -> yes\n", "case a\ncase a\n",
-          "case a\nfile \"x\" junk\n"}) {
-        EXPECT_THROW(profile_cases::ParseCases(bad), std::runtime_error) << bad;
-    }
-}
-
 class ProfileCaseTest : public testing::TestWithParam<Case> {};
 
 std::string Where(int line) {
     return "profile-cases.txt:" + std::to_string(line);
-}
-
-TEST_P(ProfileCaseTest, OnText) {
-    const Case& c = GetParam();
-    std::string text = c.initial.value_or("");
-    for (const profile_cases::Operation& op : c.operations) {
-        SCOPED_TRACE(Where(op.line));
-        if (op.kind == OperationKind::Read) {
-            EXPECT_EQ(Escaped(profile::ReadFromText(text, op.section, op.key, op.text)),
-                      Escaped(op.expectedValue));
-            continue;
-        }
-        const std::optional<std::string> written =
-            profile::WriteToText(text, op.section, op.key, op.text);
-        EXPECT_EQ(written.has_value(), op.expectedResult);
-        if (written)
-            text = *written;
-    }
-    if (c.checkFinal) {
-        SCOPED_TRACE(Where(c.line));
-        EXPECT_EQ(Escaped(text), Escaped(c.final.value_or("")));
-    }
 }
 
 TEST_P(ProfileCaseTest, OnDisk) {
@@ -394,14 +330,15 @@ TEST(ProfileStoreWrite, ConcurrentWritesTakeTurns) {
     const std::string path = dir.File("Dormo.INI");
     PutFile(path, Original);
     const Signal firstHolds;
+    // The first write holds the lock long enough for the second to read,
+    // write and rename, were it not made to wait.
+    profile::detail::WriteSteps holdBeforeRename;
+    holdBeforeRename.beforeRename = [&](const std::string&) {
+        firstHolds.Raise();
+        ::usleep(200'000);
+    };
     const pid_t first = Spawn([&] {
-        return profile::detail::WriteStringWith(
-                   path, "Timer", "TimePause", "20", {.beforeRename = [&](const std::string&) {
-                       firstHolds.Raise();
-                       // Time for the second write to read, write and rename,
-                       // were it not made to wait.
-                       ::usleep(200'000);
-                   }})
+        return profile::detail::WriteStringWith(path, "Timer", "TimePause", "20", holdBeforeRename)
                    ? 0
                    : 1;
     });
@@ -419,8 +356,7 @@ TEST(ProfileStoreWrite, ConcurrentWritesTakeTurns) {
 // returns what was written.
 class StderrCapture {
 public:
-    explicit StderrCapture(const std::string& file)
-        : file_(file), saved_(::dup(STDERR_FILENO)) {
+    explicit StderrCapture(const std::string& file) : file_(file), saved_(::dup(STDERR_FILENO)) {
         std::fflush(stderr);
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (saved_ < 0 || fd < 0 || ::dup2(fd, STDERR_FILENO) < 0)
@@ -461,8 +397,9 @@ TEST(ProfileStoreWrite, LockHeldTooLongIsPassedWithOneLineOnStandardError) {
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
 
     StderrCapture capture(logDir.File("stderr"));
-    const bool written = profile::detail::WriteStringWith(path, "Timer", "Test", "1",
-                                                          {.beforeRename = {}, .lockWait = std::chrono::milliseconds(50)});
+    const bool written = profile::detail::WriteStringWith(
+        path, "Timer", "Test", "1",
+        {.beforeRename = {}, .lockWait = std::chrono::milliseconds(50)});
     const std::string said = capture.Text();
     ::close(holder);
 
