@@ -12,7 +12,19 @@ if(DORMO_MINGW_CLANG)
     set(CMAKE_CXX_COMPILER clang++)
     set(CMAKE_C_COMPILER_TARGET ${dormo_mingw_triple})
     set(CMAKE_CXX_COMPILER_TARGET ${dormo_mingw_triple})
-    set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld")
+    # clang does not find Debian's "12-posix" GCC folder by itself, and would
+    # fall back to the build machine's own C++ headers: name MinGW's C++
+    # headers and runtime libraries, and the MinGW sysroot for the rest.
+    file(GLOB dormo_mingw_gcc_dirs LIST_DIRECTORIES true /usr/lib/gcc/${dormo_mingw_triple}/*-posix)
+    list(SORT dormo_mingw_gcc_dirs COMPARE NATURAL ORDER DESCENDING)
+    list(GET dormo_mingw_gcc_dirs 0 dormo_mingw_gcc)
+    set(dormo_cxx_include ${dormo_mingw_gcc}/include/c++)
+    set(CMAKE_SYSROOT /usr/${dormo_mingw_triple})
+    set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${dormo_cxx_include} -isystem ${dormo_cxx_include}/${dormo_mingw_triple} -isystem ${dormo_cxx_include}/backward")
+    # MinGW GCC links its thread library by itself; clang has to be told. The
+    # link step sees the compile flags too, where -nostdinc++ means nothing.
+    set(CMAKE_EXE_LINKER_FLAGS_INIT
+        "-fuse-ld=lld -L${dormo_mingw_gcc} -lpthread -Wno-unused-command-line-argument")
 else()
     set(CMAKE_C_COMPILER ${dormo_mingw_triple}-gcc-posix)
     set(CMAKE_CXX_COMPILER ${dormo_mingw_triple}-g++-posix)
