@@ -22,6 +22,13 @@
 namespace profile {
 namespace {
 
+// Fresh names tried for the new file before a write gives up.
+constexpr int TempNameAttempts = 100;
+// The bytes read from the file at a time.
+constexpr std::size_t ReadChunk = std::size_t{64} * 1024;
+// Links followed to the file, as the system's own limit on a path's links.
+constexpr int MaxLinkDepth = 40;
+
 // ---------------------------------------------------------------------------
 // The file: native resources and the steps of a write.
 
@@ -66,7 +73,7 @@ public:
     bool Create(const std::filesystem::path& dir, const std::string& base, mode_t mode) {
         std::random_device seed;
         std::mt19937_64 random(seed());
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < TempNameAttempts; ++attempt) {
             const std::string name =
                 "." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(random());
             const std::string candidate = (dir / name).string();
@@ -116,7 +123,7 @@ LoadedFile LoadFile(const std::string& path) {
     if (::fstat(fd.Get(), &file.info) != 0 || !S_ISREG(file.info.st_mode))
         return file;
     file.text.reserve(static_cast<std::size_t>(file.info.st_size));
-    std::vector<char> buffer(1 << 16);
+    std::vector<char> buffer(ReadChunk);
     for (;;) {
         const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
@@ -146,7 +153,7 @@ bool WriteAll(int fd, std::string_view data) {
 // The file a write goes to: a symlink is followed to its target, so the link
 // itself stays in place. Nothing for a loop of links.
 std::optional<std::filesystem::path> FollowLinks(std::filesystem::path path) {
-    for (int depth = 0; depth < 40; ++depth) {
+    for (int depth = 0; depth < MaxLinkDepth; ++depth) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return path;
@@ -250,15 +257,20 @@ bool WriteStringWith(const std::string& path, std::string_view section, std::str
     if (!text)
         return false;
 
+    // A replacement starts private until it takes the old file's bits; a new
+    // file gets read and write for all, less the umask, as any new file does.
+    constexpr mode_t PrivateMode = S_IRUSR | S_IWUSR;
+    constexpr mode_t NewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    constexpr mode_t PermissionBits = 07777; // set-id, sticky and the nine access bits
     TempFile temp;
-    if (!temp.Create(dir, resolved->filename().string(), exists ? 0600 : 0666))
+    if (!temp.Create(dir, resolved->filename().string(), exists ? PrivateMode : NewFileMode))
         return false;
     if (exists) {
         // Keep the owner (root editing a user's file), then the permission
         // bits exactly, which the umask would otherwise trim.
         if (!KeepOwner(temp.Fd(), old.info))
             return false;
-        if (::fchmod(temp.Fd(), old.info.st_mode & 07777) != 0)
+        if (::fchmod(temp.Fd(), old.info.st_mode & PermissionBits) != 0)
             return false;
     }
     if (!WriteAll(temp.Fd(), *text) || ::fsync(temp.Fd()) != 0 || !temp.Close())
