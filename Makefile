@@ -1,6 +1,6 @@
 # Set-up, build and test entry points. Every target installs what it needs
 # with apt-get (Debian 12, as root) when it is missing.
-.PHONY: all deps linux win32 win64 unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress run run-win32 format clean
+.PHONY: all deps linux win32 win64 unit win32-unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress run run-win32 format clean
 
 all: linux win32
 
@@ -29,6 +29,14 @@ WINE_BUILD := $(shell tools/wine-target)
 
 unit: linux
 	ctest --preset linux
+
+# The core and unit tests cross-built for 32-bit Windows and run under Wine
+# (built only, where this machine's Wine cannot run 32-bit programs).
+win32-unit:
+	tools/deps win32
+	cmake --preset win32-unit >/dev/null
+	cmake --build --preset win32-unit
+	if [ "$$(tools/wine-target)" = win32 ]; then ctest --preset win32-unit; fi
 
 # The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
@@ -62,7 +70,7 @@ e2e-win32: win32 $(WINE_BUILD)
 e2e-stress: linux win32 $(WINE_BUILD)
 	tests/e2e/stress/run
 
-test: unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress
+test: unit win32-unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress
 
 run: linux
 	tools/run-linux

@@ -3,7 +3,7 @@
 // key's line (or add lines), and a value it accepted reads back as written
 // whenever the store's rules keep it as it is (no blanks around it, no
 // enclosing quotes, at most 2047 characters).
-#include "settings/ProfileStore.h"
+#include "settings/ProfileText.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,7 +2,7 @@
 // Loading may only fail with a conversion error or a refused write (shown in
 // the error box); a completed load leaves a sound timer state, and a key that
 // was present reads the same afterwards.
-#include "settings/ProfileStore.h"
+#include "settings/ProfileText.h"
 #include "sim/SimPlatform.h"
 
 #include "FuzzCheck.h"

@@ -1,6 +1,6 @@
 #include "sim/SimPlatform.h"
 
-#include "settings/ProfileStore.h"
+#include "settings/ProfileText.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,5 +1,5 @@
-// The portable profile store: the shared table of cases run on text and on
-// real files, then what the table cannot say: refused writes, links,
+// The profile file on disk: the shared table of cases run on real files, then
+// what the table cannot say: refused writes, links,
 // permission bits, a large file, a write cut short before the rename
 // and two writes at once.
 #include "settings/ProfileStore.h"
@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,16 +20,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace profile::detail {
-// The write with a call-out just before the rename (defined in ProfileStore.cpp).
-bool WriteStringWithHook(const std::string& path, std::string_view section, std::string_view key,
-                         std::string_view value,
-                         const std::function<void(const std::string& tempPath)>& beforeRename);
-} // namespace profile::detail
 
 namespace profile_cases {
 // Cases print as their name in test lists instead of as raw bytes.
@@ -99,74 +96,10 @@ std::vector<Case> TableOrNothing() {
     }
 }
 
-TEST(ProfileCaseTable, Parses) {
-    EXPECT_NO_THROW(profile_cases::LoadCases(DORMO_TEST_DATA "/profile-cases.txt"));
-}
-
-// The table's own syntax, which the Win32 probe relies on as well.
-TEST(ProfileCaseTable, ReadsEscapesRepeatsAndContinuations) {
-    const std::vector<Case> cases =
-        profile_cases::ParseCases("# comment +\n"
-                                  "case one\n"
-                                  "file \"a\\r\\n\\t\\\\\\\"\\x41\\xff\" + \"b\"*3 +\n"
-                                  "     \"c\"\n"
-                                  "read \" S \" \"K\" \"\" -> \"v\"\n"
-                                  "write \"S\" \"K\" \"w\" -> false\n"
-                                  "expect absent\n"
-                                  "wine-differs: some reason\n"
-                                  "case two\n");
-    ASSERT_EQ(cases.size(), 2u);
-    const Case& one = cases[0];
-    EXPECT_EQ(one.name, "one");
-    EXPECT_EQ(one.initial, std::optional<std::string>("a\r\n\t\\\"A\xff"
-                                                      "bbbc"));
-    ASSERT_EQ(one.operations.size(), 2u);
-    EXPECT_EQ(one.operations[0].kind, OperationKind::Read);
-    EXPECT_EQ(one.operations[0].section, " S ");
-    EXPECT_EQ(one.operations[0].text, "");
-    EXPECT_EQ(one.operations[0].expectedValue, "v");
-    EXPECT_EQ(one.operations[1].line, 6);
-    EXPECT_FALSE(one.operations[1].expectedResult);
-    EXPECT_TRUE(one.checkFinal);
-    EXPECT_FALSE(one.final.has_value());
-    EXPECT_EQ(one.wineDiffers, "some reason");
-    EXPECT_FALSE(cases[1].initial.has_value());
-    EXPECT_FALSE(cases[1].checkFinal);
-
-    for (const char* bad :
-         {"read \"S\" \"K\" \"d\" -> \"v\"\n", "case a\nread \"S\" \"K\" -> \"v\"\n",
-          "case a\nfile \"\\q\"\n", "case a\nwrite \"S\" \"K\" \"v\" -> yes\n", "case a\ncase a\n",
-          "case a\nfile \"x\" junk\n"}) {
-        EXPECT_THROW(profile_cases::ParseCases(bad), std::runtime_error) << bad;
-    }
-}
-
 class ProfileCaseTest : public testing::TestWithParam<Case> {};
 
 std::string Where(int line) {
     return "profile-cases.txt:" + std::to_string(line);
-}
-
-TEST_P(ProfileCaseTest, OnText) {
-    const Case& c = GetParam();
-    std::string text = c.initial.value_or("");
-    for (const profile_cases::Operation& op : c.operations) {
-        SCOPED_TRACE(Where(op.line));
-        if (op.kind == OperationKind::Read) {
-            EXPECT_EQ(Escaped(profile::ReadFromText(text, op.section, op.key, op.text)),
-                      Escaped(op.expectedValue));
-            continue;
-        }
-        const std::optional<std::string> written =
-            profile::WriteToText(text, op.section, op.key, op.text);
-        EXPECT_EQ(written.has_value(), op.expectedResult);
-        if (written)
-            text = *written;
-    }
-    if (c.checkFinal) {
-        SCOPED_TRACE(Where(c.line));
-        EXPECT_EQ(Escaped(text), Escaped(c.final.value_or("")));
-    }
 }
 
 TEST_P(ProfileCaseTest, OnDisk) {
@@ -330,8 +263,8 @@ TEST(ProfileStoreWrite, DeathBeforeTheRenameKeepsTheOriginal) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        profile::detail::WriteStringWithHook(path, "Timer", "TimePause", "20",
-                                             [](const std::string&) { ::_exit(0); });
+        profile::detail::WriteStringWith(path, "Timer", "TimePause", "20",
+                                         {.beforeRename = [](const std::string&) { ::_exit(0); }});
         ::_exit(1); // the hook was not reached
     }
     int status = 0;
@@ -349,28 +282,157 @@ TEST(ProfileStoreWrite, DeathBeforeTheRenameKeepsTheOriginal) {
     EXPECT_EQ(FileBytes(dir.Path() / temp), "[Timer]\r\nTimePause=20\r\n");
 }
 
-// Two copies writing at once: a write that starts while another is between its
-// read and its rename waits for it, so neither key is lost.
-TEST(ProfileStoreWrite, ConcurrentWritesBothLand) {
+// Runs `body` in a new process and returns its id; the process exits with
+// what `body` returns.
+pid_t Spawn(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body());
+    return child;
+}
+
+// The exit status of a process started by Spawn, or -1 when it did not exit.
+int ExitCode(pid_t child) {
+    int status = 0;
+    if (child <= 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// One byte through a pipe: a process says it has reached a point.
+class Signal {
+public:
+    Signal() {
+        if (::pipe(fds_) != 0)
+            throw std::runtime_error("pipe failed");
+    }
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+    ~Signal() {
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    void Raise() const { (void)!::write(fds_[1], "!", 1); }
+    bool Await() const {
+        char c = 0;
+        return ::read(fds_[0], &c, 1) == 1;
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
+// Two copies writing at once, each a process of its own: the second starts
+// while the first is between its read and its rename, waits for it, and then
+// adds its key to the first one's file, so neither key is lost.
+TEST(ProfileStoreWrite, ConcurrentWritesTakeTurns) {
     const TempDir dir;
     const std::string path = dir.File("Dormo.INI");
     PutFile(path, Original);
-    pid_t child = -1;
-    ASSERT_TRUE(profile::detail::WriteStringWithHook(
-        path, "Timer", "TimePause", "20", [&](const std::string&) {
-            child = ::fork();
-            if (child == 0)
-                ::_exit(profile::WriteString(path, "Position", "PositionTop", "50") ? 0 : 1);
-            // Time for the other write to finish, were it not made to wait.
-            ::usleep(300'000);
-        }));
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(profile::ReadString(path, "Timer", "TimePause", "Error"), "20");
-    EXPECT_EQ(profile::ReadString(path, "Position", "PositionTop", "Error"), "50");
+    const Signal firstHolds;
+    // The first write holds the lock long enough for the second to read,
+    // write and rename, were it not made to wait.
+    profile::detail::WriteSteps holdBeforeRename;
+    holdBeforeRename.beforeRename = [&](const std::string&) {
+        firstHolds.Raise();
+        ::usleep(200'000);
+    };
+    const pid_t first = Spawn([&] {
+        return profile::detail::WriteStringWith(path, "Timer", "TimePause", "20", holdBeforeRename)
+                   ? 0
+                   : 1;
+    });
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(firstHolds.Await());
+    const pid_t second =
+        Spawn([&] { return profile::WriteString(path, "Position", "PositionTop", "50") ? 0 : 1; });
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(ExitCode(first), 0);
+    EXPECT_EQ(ExitCode(second), 0);
+    EXPECT_EQ(FileBytes(path), "[Timer]\r\nTimePause=20\r\n[Position]\r\nPositionTop=50\r\n");
+}
+
+// Standard error goes to a file while this lives; Text() stops that and
+// returns what was written.
+class StderrCapture {
+public:
+    explicit StderrCapture(const std::string& file) : file_(file), saved_(::dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (saved_ < 0 || fd < 0 || ::dup2(fd, STDERR_FILENO) < 0)
+            throw std::runtime_error("cannot redirect standard error");
+        ::close(fd);
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    ~StderrCapture() { Restore(); }
+    std::string Text() {
+        Restore();
+        return FileBytes(file_).value_or("");
+    }
+
+private:
+    void Restore() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::string file_;
+    int saved_;
+};
+
+// A copy that holds the lock and never lets go (stopped, say) delays a write
+// only for the bounded wait; the write then goes ahead and says so in one line.
+TEST(ProfileStoreWrite, LockHeldTooLongIsPassedWithOneLineOnStandardError) {
+    const TempDir dir;
+    const TempDir logDir;
+    const std::string path = dir.File("Dormo.INI");
+    PutFile(path, Original);
+    // A lock of its own on the directory, as another copy's write would take.
+    const int holder = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    StderrCapture capture(logDir.File("stderr"));
+    const bool written = profile::detail::WriteStringWith(
+        path, "Timer", "Test", "1",
+        {.beforeRename = {}, .lockWait = std::chrono::milliseconds(50)});
+    const std::string said = capture.Text();
+    ::close(holder);
+
+    EXPECT_TRUE(written);
+    EXPECT_EQ(FileBytes(path), Original + "Test=1\r\n");
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_NE(said.find("without the lock"), std::string::npos) << said;
+}
+
+// A user who may write a file that another user owns cannot give the new file
+// that owner: the write is refused instead of handing the file to the writer.
+// Needs root, to make the file of another user and to become that user.
+TEST(ProfileStoreWrite, RefusedWhenTheOwnerCannotBeKept) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    const TempDir dir;
+    const std::string path = dir.File("Dormo.INI");
+    PutFile(path, Original);
+    fs::permissions(dir.Path(), fs::perms(0777));
+    fs::permissions(path, fs::perms(0666));
+    const uid_t nobody = 65534;
+    const pid_t writer = Spawn([&] {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            return 2;
+        return profile::WriteString(path, "Timer", "Test", "1") ? 0 : 1;
+    });
+    EXPECT_EQ(ExitCode(writer), 1);
+    EXPECT_EQ(FileBytes(path), Original);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"Dormo.INI"});
 }
 
 // When the last step fails, the new file is removed and the write reports it.
@@ -378,12 +440,12 @@ TEST(ProfileStoreWrite, FailedRenameLeavesNoTempFile) {
     const TempDir dir;
     const std::string path = dir.File("Dormo.INI");
     PutFile(path, Original);
-    const bool written = profile::detail::WriteStringWithHook(
-        path, "Timer", "TimePause", "20", [&](const std::string&) {
+    const bool written = profile::detail::WriteStringWith(
+        path, "Timer", "TimePause", "20", {.beforeRename = [&](const std::string&) {
             // Something puts a non-empty directory in the file's place.
             fs::remove(path);
             fs::create_directories(dir.Path() / "Dormo.INI/inside");
-        });
+        }});
     EXPECT_FALSE(written);
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"Dormo.INI"});
 }
