@@ -17,8 +17,9 @@ TickSchedule::Duration MonotonicNow() {
 
 } // namespace
 
-Win32Ticker::Win32Ticker(Win32Application& application, UINT_PTR id, void (TForm1::*handler)())
-    : application_(application), id_(id), handler_(handler) {
+Win32Ticker::Win32Ticker(Win32Application& application, UINT_PTR id, void (TForm1::*handler)(),
+                         WhileRunning whileRunning)
+    : application_(application), id_(id), handler_(handler), whileRunning_(whileRunning) {
     application_.AddTicker(*this);
 }
 
@@ -30,6 +31,8 @@ void Win32Ticker::Start() {
     if (schedule_)
         return;
     schedule_.emplace(MonotonicNow());
+    if (whileRunning_ == WhileRunning::KeepSystemAwake)
+        awake_.emplace();
     Arm();
 }
 
@@ -37,6 +40,7 @@ void Win32Ticker::Stop() {
     if (!schedule_)
         return;
     schedule_.reset();
+    awake_.reset();
     KillTimer(application_.Handle(), id_);
 }
 

@@ -36,7 +36,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Win32Application application(instance);
     Win32Screen screen;
     Win32Ticker tmUser(application, 1, &TForm1::tmUserTimer);
-    Win32Ticker tmMain(application, 2, &TForm1::tmMainTimer);
+    Win32Ticker tmMain(application, 2, &TForm1::tmMainTimer,
+                       Win32Ticker::WhileRunning::KeepSystemAwake);
     Win32Form window(application, screen);
     tmUser.Start();
 

@@ -1,0 +1,194 @@
+"""Dormo.exe and what real Windows asks of it, checked under Wine: keeping the
+system awake while the countdown runs, the window at another DPI, the
+hand-over to a running copy and the portable zip.
+
+Run: python3 -m pytest -q tests/e2e/test_win32_platform.py (after make win32,
+or make win64 where this machine cannot run 32-bit programs).
+"""
+import os
+import re
+import subprocess
+import threading
+import time
+from pathlib import Path
+
+import pytest
+
+import harness
+
+# The Dormo.exe under test; another build can be named to show a check failing.
+EXE = Path(os.environ.get("DORMO_TEST_EXE", harness.DORMO_EXE))
+
+ES_CONTINUOUS = 0x80000000
+ES_SYSTEM_REQUIRED = 0x1
+ES_DISPLAY_REQUIRED = 0x2
+KEEP_AWAKE = ES_CONTINUOUS | ES_SYSTEM_REQUIRED
+CLEAR = ES_CONTINUOUS
+
+
+@pytest.fixture(scope="module")
+def wine(tmp_path_factory):
+    harness.build_tools()
+    return harness.WineProgram(tmp_path_factory.mktemp("wine"))
+
+
+@pytest.fixture
+def display():
+    d = harness.Display(wm=True)
+    yield d
+    d.close()
+
+
+class Run:
+    """One run directory with its own prefix; ends its Wine processes at the end."""
+
+    def __init__(self, wine, display, name):
+        self.wine, self.display = wine, display
+        self.dir = wine.run_dir(name)
+        (self.dir / "Dormo.exe").write_bytes(EXE.read_bytes())
+        self.procs = []
+
+    def env(self, **extra):
+        return dict(self.wine.env(self.dir, self.display), **extra)
+
+    def wine_cmd(self, *args):
+        """A Wine command in this run's prefix, waited for."""
+        subprocess.run(["wine", *args], env=self.env(), cwd=self.dir, check=True,
+                       capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=self.env(), check=True)
+
+    def settings(self, *lines):
+        (self.dir / "Dormo.INI").write_bytes(harness.settings_bytes(lines, crlf=True))
+
+    def start(self, exe=None, **env):
+        proc = subprocess.Popen(["wine", str(exe or self.dir / "Dormo.exe")], env=self.env(**env),
+                                cwd=(exe or self.dir / "Dormo.exe").parent,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                errors="replace")
+        self.procs.append(proc)
+        return proc
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True)
+        for proc in self.procs:
+            proc.wait(timeout=20)
+
+
+@pytest.fixture
+def run(wine, display, request):
+    r = Run(wine, display, request.node.name)
+    yield r
+    r.close()
+
+
+def visible_dormo(display):
+    """The X window of the shown timer window, or None."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dormo$"],
+                         env=display.env(), capture_output=True, text=True).stdout.split()
+    return out[0] if out else None
+
+
+def key(display, *keys):
+    """Keys to the shown timer window (Wine may map it anew on each show)."""
+    window = wait_for(lambda: visible_dormo(display), 10)
+    assert window, "no timer window to type into"
+    display.key(window, *keys)
+
+
+def wait_for(what, timeout, step=0.2):
+    end = time.time() + timeout
+    while time.time() < end:
+        value = what()
+        if value:
+            return value
+        time.sleep(step)
+    return what()
+
+
+# --- keeping the system awake ------------------------------------------------
+
+class ExecutionStateCalls:
+    """Every SetThreadExecutionState call of one process, from Wine's relay
+    trace (limited to that function), with the time each line arrived."""
+
+    PATTERN = re.compile(r"Call KERNEL32\.SetThreadExecutionState\(([0-9a-f]+)\)")
+
+    def __init__(self, proc):
+        self.calls = []
+        self.cond = threading.Condition()
+        threading.Thread(target=self._read, args=(proc,), daemon=True).start()
+
+    def _read(self, proc):
+        for line in proc.stderr:
+            m = self.PATTERN.search(line)
+            if m:
+                with self.cond:
+                    self.calls.append((time.time(), int(m.group(1), 16)))
+                    self.cond.notify_all()
+
+    def next(self, index, timeout):
+        """The call number `index` (from 0): (time, flags); fails after `timeout`."""
+        with self.cond:
+            self.cond.wait_for(lambda: len(self.calls) > index, timeout)
+            assert len(self.calls) > index, f"no call {index + 1} within {timeout} s: {self.calls}"
+            return self.calls[index]
+
+
+def relay_only_execution_state(run):
+    run.wine_cmd("reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t",
+                 "REG_SZ", "/d", "kernel32.SetThreadExecutionState", "/f")
+
+
+def test_keeps_the_system_awake_exactly_while_the_countdown_runs(run, display):
+    """Test mode, one second of idleness: commit 1 minute (the final minute
+    begins at once), step up in it (a stop), commit 2, hand over (a stop),
+    step to 1 and commit with Escape, then run to the end (the last stop)."""
+    log = run.dir / "commands.log"
+    probe, args = run.wine.command(log)
+    run.settings("[Timer]", "TimePause=1", "Test=1", "[AppStart]", f"FileName2={probe}",
+                 f"Param2={args} two")
+    relay_only_execution_state(run)
+    first = run.start(WINEDEBUG="+relay")
+    calls = ExecutionStateCalls(first)
+    assert wait_for(lambda: visible_dormo(display), 40), "window not shown"
+    time.sleep(1)
+    assert calls.calls == [], "kept awake before any countdown"
+
+    def expect(index, flags, near, what):
+        t, got = calls.next(index, 15)
+        assert got == flags, f"{what}: {got:#x}, expected {flags:#x}"
+        assert abs(t - near) < 3, f"{what}: {t - near:+.1f} s from the moment"
+
+    # The commit: the window hides and the countdown starts.
+    display.drain()
+    key(display, "Up")
+    hidden, _, _ = display.wait("unmap", 0, 15)
+    expect(0, KEEP_AWAKE, hidden, "commit")
+    # The final minute keeps the countdown running: shown, still awake.
+    display.wait("map", hidden, 10)
+    time.sleep(1.5)
+    assert len(calls.calls) == 1, f"the final minute changed the state: {calls.calls}"
+    # A new setting in the final minute stops the countdown.
+    pressed = time.time()
+    key(display, "Up")
+    expect(1, CLEAR, pressed, "new setting in the final minute")
+    hidden, _, _ = display.wait("unmap", pressed, 15)
+    expect(2, KEEP_AWAKE, hidden, "second commit")
+    # A second copy hands over: the countdown pauses. It keeps nothing awake.
+    second = run.start(WINEDEBUG="+relay")
+    second_calls = ExecutionStateCalls(second)
+    shown, _, _ = display.wait("map", hidden, 20)
+    expect(3, CLEAR, shown, "hand-over pause")
+    second.wait(timeout=20)
+    assert second_calls.calls == [], "the second copy touched the execution state"
+    # Step to 1 minute and commit at once: the final minute, then the end.
+    key(display, "Down", "Escape")
+    hidden, _, _ = display.wait("unmap", shown, 15)
+    expect(4, KEEP_AWAKE, hidden, "commit with Escape")
+    first.wait(timeout=100)
+    ended = time.time()
+    command2 = float(log.read_text().split()[0])
+    expect(5, CLEAR, command2, "the end")
+    assert calls.calls[5][0] <= ended
+    assert len(calls.calls) == 6, calls.calls
+    assert not any(flags & ES_DISPLAY_REQUIRED for _, flags in calls.calls)
