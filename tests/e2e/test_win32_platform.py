@@ -32,6 +32,58 @@ def wine(tmp_path_factory):
     return harness.WineProgram(tmp_path_factory.mktemp("wine"))
 
 
+# A Windows probe: "show" prints the timer window's rectangle, its outline's
+# box and its child windows' rectangles; "dpi N L T R B" sends the timer
+# window the message of a move to a monitor of N dots per inch, with the
+# suggested rectangle placed in the timer's own memory as Windows places it.
+WINDOW_PROBE = r"""
+#include <windows.h>
+#include <cstdio>
+#include <cstdlib>
+
+static void Rect(const char* name, HWND w, HWND parent) {
+    RECT r; GetWindowRect(w, &r);
+    if (parent) MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    std::printf("%s %ld %ld %ld %ld\n", name, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+static BOOL CALLBACK Child(HWND w, LPARAM parent) {
+    char name[64] = {}; GetClassNameA(w, name, sizeof name);
+    Rect(name, w, reinterpret_cast<HWND>(parent));
+    return TRUE;
+}
+int main(int argc, char** argv) {
+    HWND form = FindWindowA("TForm1", "Dormo");
+    if (!form) return 2;
+    if (argc == 7 && std::string_view(argv[1]) == "dpi") {
+        RECT r{std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]), std::atol(argv[6])};
+        DWORD pid = 0; GetWindowThreadProcessId(form, &pid);
+        HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+        void* there = VirtualAllocEx(process, nullptr, sizeof r, MEM_COMMIT, PAGE_READWRITE);
+        if (!there || !WriteProcessMemory(process, there, &r, sizeof r, nullptr)) return 3;
+        const WORD dpi = static_cast<WORD>(std::atoi(argv[2]));
+        SendMessageA(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(there));
+        return 0;
+    }
+    Rect("TForm1", form, nullptr);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    RECT box{};
+    if (GetWindowRgn(form, rgn) != ERROR) GetRgnBox(rgn, &box);
+    std::printf("outline %ld %ld %ld %ld\n", box.left, box.top, box.right, box.bottom);
+    EnumChildWindows(form, Child, reinterpret_cast<LPARAM>(form));
+    return 0;
+}
+"""
+
+
+@pytest.fixture(scope="module")
+def window_probe(tmp_path_factory):
+    d = tmp_path_factory.mktemp("probe")
+    (d / "window_probe.cpp").write_text("#include <string_view>\n" + WINDOW_PROBE)
+    harness.sh(f"{harness.MINGW}-g++-posix", "-std=c++20", "-O1", "-static",
+               str(d / "window_probe.cpp"), "-o", str(d / "window_probe.exe"), "-lgdi32")
+    return d / "window_probe.exe"
+
+
 @pytest.fixture
 def display():
     d = harness.Display(wm=True)
@@ -192,3 +244,70 @@ def test_keeps_the_system_awake_exactly_while_the_countdown_runs(run, display):
     assert calls.calls[5][0] <= ended
     assert len(calls.calls) == 6, calls.calls
     assert not any(flags & ES_DISPLAY_REQUIRED for _, flags in calls.calls)
+
+
+# --- the window at another DPI -----------------------------------------------
+
+def probe_window(run, probe, *args):
+    out = subprocess.run(["wine", str(probe), *map(str, args)], env=run.env(), cwd=run.dir,
+                         capture_output=True, text=True)
+    assert out.returncode == 0, f"probe {args}: exit {out.returncode}"
+    rows = {}
+    for line in out.stdout.replace("\r", "").splitlines():
+        name, *numbers = line.split()
+        rows.setdefault(name, []).append(tuple(map(int, numbers)))
+    return rows
+
+
+def number_box(display, window):
+    """Where the lit pixels of the big number lie within the window:
+    (left, top, width, height) of the yellow "OFF"."""
+    x, y, w, h = window
+    out = subprocess.run(
+        ["sh", "-c", f"import -window root png:- | convert png:- -crop {w}x{h}+{x}+{y} +repage "
+         "-fuzz 15% -fill white -opaque yellow -fill black +opaque white -trim "
+         "-format '%X %Y %w %h' info:"],
+        env=display.env(), capture_output=True, text=True).stdout
+    left, top, width, height = out.split()
+    return int(left), int(top), int(width), int(height)
+
+
+def check_window(run, display, probe, dpi, at=None):
+    """The timer window, its outline, its labels and its number at `dpi`."""
+    def scaled(v):
+        return (v * dpi + 48) // 96
+
+    # 392 x 166 at 96; 392 * 1.5 = 588, 166 * 1.5 = 249 at 144.
+    width, height = scaled(392), scaled(166)
+    rows = probe_window(run, probe, "show")
+    x, y, w, h = rows["TForm1"][0]
+    assert (w, h) == (width, height), f"window at {dpi} DPI: {w} x {h}"
+    if at:
+        assert (x, y) == at, f"not at the suggested place: {x}, {y}"
+    # A rounded region's box ends one short of its right and bottom arguments.
+    assert rows["outline"][0] == (-1, -1, width, height), rows["outline"]
+    assert rows["DormoBigLabel"][0] == (0, 0, scaled(393), scaled(169)), rows["DormoBigLabel"]
+    assert sorted(rows["Static"]) == [(scaled(232), scaled(192), scaled(10), scaled(24)),
+                                      (scaled(280), scaled(192), scaled(55), scaled(24))]
+    time.sleep(0.5)
+    left, top, nw, nh = number_box(display, (x, y, w, h))
+    # The number lies inside the window with room on every side.
+    assert left > 0 and top > 0 and left + nw < w and top + nh < h, (left, top, nw, nh)
+    return nh
+
+
+@pytest.mark.parametrize("start_dpi, new_dpi", [(96, 144), (144, 96)])
+def test_window_follows_the_monitors_dpi(run, display, window_probe, start_dpi, new_dpi):
+    run.wine_cmd("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                 "REG_DWORD", "/d", str(start_dpi), "/f")
+    run.start()
+    assert wait_for(lambda: visible_dormo(display), 40), "window not shown"
+    before = check_window(run, display, window_probe, start_dpi)
+    # Windows suggests a rectangle at the new DPI where the window is to go.
+    size = ((392 * new_dpi + 48) // 96, (166 * new_dpi + 48) // 96)
+    probe_window(run, window_probe, "dpi", new_dpi, 100, 120, 100 + size[0], 120 + size[1])
+    after = check_window(run, display, window_probe, new_dpi, at=(100, 120))
+    # The number's font follows the DPI: 120 points are 160 pixels at 96
+    # DPI and 240 at 144, so the lit height scales by the same ratio.
+    ratio = after / before
+    assert abs(ratio - new_dpi / start_dpi) < 0.1, f"number {before} -> {after} pixels high"

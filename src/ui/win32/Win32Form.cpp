@@ -6,6 +6,16 @@ namespace {
 
 using TForm1Definition::Scaled;
 
+// Character heights the font mapper draws usefully.
+constexpr int MinFontHeight = 1;
+constexpr int MaxFontHeight = 2000;
+
+// A box of the window definition at a DPI.
+void Place(HWND window, const TForm1Definition::LabelBox& box, int pixelsPerInch) {
+    MoveWindow(window, Scaled(box.left, pixelsPerInch), Scaled(box.top, pixelsPerInch),
+               Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch), TRUE);
+}
+
 COLORREF ToColorRef(Rgb color) {
     return RGB(color.red, color.green, color.blue);
 }
@@ -36,7 +46,8 @@ Win32BigLabel::Win32BigLabel(HWND parent, HINSTANCE instance, int pixelsPerInch)
     : background_(CreateSolidBrush(ToColorRef(TForm1Definition::LMDLabel1::Background))),
       color_(ToColorRef(TForm1Definition::LMDLabel1::FontColor)),
       fontName_(TForm1Definition::LMDLabel1::FontName),
-      fontHeight_(Scaled(TForm1Definition::LMDLabel1::FontHeight, pixelsPerInch)) {
+      fontHeight_(Scaled(TForm1Definition::LMDLabel1::FontHeight, pixelsPerInch)),
+      startDpi_(pixelsPerInch), dpi_(pixelsPerInch) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
@@ -73,8 +84,16 @@ void Win32BigLabel::SetFontHeight(int pixels) {
     RebuildFont();
 }
 
+void Win32BigLabel::SetDpi(int pixelsPerInch) {
+    dpi_ = pixelsPerInch;
+    Place(window_, TForm1Definition::LMDLabel1::Box, dpi_);
+    RebuildFont();
+}
+
 void Win32BigLabel::RebuildFont() {
-    font_ = MakeFont(fontName_, fontHeight_,
+    const int height =
+        std::clamp(MulDiv(fontHeight_, dpi_, startDpi_), MinFontHeight, MaxFontHeight);
+    font_ = MakeFont(fontName_, height,
                      static_cast<BYTE>(TForm1Definition::LMDLabel1::CyrillicCharset));
     InvalidateRect(window_, nullptr, FALSE);
 }
@@ -124,7 +143,8 @@ LRESULT CALLBACK Win32BigLabel::WindowProc(HWND window, UINT message, WPARAM wPa
 Win32StatusLabel::Win32StatusLabel(HWND parent, HINSTANCE instance,
                                    const TForm1Definition::LabelBox& box, std::string_view caption,
                                    std::string_view fontName, int fontHeight, int pixelsPerInch)
-    : font_(MakeFont(std::string(fontName), Scaled(fontHeight, pixelsPerInch), DEFAULT_CHARSET)) {
+    : font_(MakeFont(std::string(fontName), Scaled(fontHeight, pixelsPerInch), DEFAULT_CHARSET)),
+      box_(box), fontName_(fontName), fontHeight_(fontHeight) {
     window_ = CreateWindowExA(0, "STATIC", std::string(caption).c_str(), WS_CHILD | WS_VISIBLE,
                               Scaled(box.left, pixelsPerInch), Scaled(box.top, pixelsPerInch),
                               Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch),
@@ -136,14 +156,21 @@ void Win32StatusLabel::SetCaption(const std::string& caption) {
     SetWindowTextA(window_, caption.c_str());
 }
 
+void Win32StatusLabel::SetDpi(int pixelsPerInch) {
+    Place(window_, box_, pixelsPerInch);
+    UniqueFont font = MakeFont(fontName_, Scaled(fontHeight_, pixelsPerInch), DEFAULT_CHARSET);
+    SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    font_ = std::move(font); // the old font is deleted once the label no longer uses it
+}
+
 // --- TForm1 ------------------------------------------------------------------
 
 Win32Form::Win32Form(Win32Application& application, const Screen& screen)
-    : application_(application),
-      width_(Scaled(TForm1Definition::ClientWidth, screen.PixelsPerInch())),
-      height_(Scaled(TForm1Definition::ClientHeight, screen.PixelsPerInch())),
+    : application_(application), dpi_(screen.PixelsPerInch()),
+      width_(Scaled(TForm1Definition::ClientWidth, dpi_)),
+      height_(Scaled(TForm1Definition::ClientHeight, dpi_)),
       background_(CreateSolidBrush(ToColorRef(TForm1Definition::Color))) {
-    const int ppi = screen.PixelsPerInch();
+    const int ppi = dpi_;
     HINSTANCE instance = application.Instance();
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = WindowProc;
@@ -171,14 +198,38 @@ Win32Form::Win32Form(Win32Application& application, const Screen& screen)
         const std::string text(entry.caption);
         AppendMenuA(menu_.get(), MF_STRING, static_cast<UINT_PTR>(entry.item) + 1, text.c_str());
     }
+    ApplyOutline();
+}
 
+void Win32Form::ApplyOutline() {
+    namespace def = TForm1Definition;
     // One pixel beyond the window on every side; the region's right and
     // bottom edges are exclusive, so it covers -1 .. width and -1 .. height.
     const int inset = def::OutlineInset;
-    const int corner = Scaled(def::CornerEllipse, ppi);
-    SetWindowRgn(form,
-                 CreateRoundRectRgn(inset, inset, width_ - inset, height_ - inset, corner, corner),
-                 FALSE); // the window owns the region from here on
+    const int corner = Scaled(def::CornerEllipse, dpi_);
+    HRGN outline =
+        CreateRoundRectRgn(inset, inset, width_ - inset, height_ - inset, corner, corner);
+    if (outline == nullptr)
+        return; // the window stays rectangular
+    // The window owns the region from here on and deletes the one before.
+    if (SetWindowRgn(window_.get(), outline, TRUE) == 0)
+        DeleteObject(outline);
+}
+
+void Win32Form::ChangeDpi(int pixelsPerInch, const RECT& suggested) {
+    namespace def = TForm1Definition;
+    dpi_ = pixelsPerInch;
+    width_ = Scaled(def::ClientWidth, dpi_);
+    height_ = Scaled(def::ClientHeight, dpi_);
+    // The suggested place keeps the window under the pointer on the new
+    // monitor; its size is the definition's at the new DPI (the same but for
+    // rounding).
+    SetWindowPos(window_.get(), nullptr, suggested.left, suggested.top, width_, height_,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ApplyOutline();
+    bigLabel_->SetDpi(dpi_);
+    label1_->SetDpi(dpi_);
+    label2_->SetDpi(dpi_);
 }
 
 void Win32Form::Show() {
@@ -239,6 +290,9 @@ LRESULT Win32Form::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CONTEXTMENU:
         OpenMenu(lParam);
+        return 0;
+    case WM_DPICHANGED:
+        ChangeDpi(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_CLOSE:
         application_.RequestClose();
