@@ -32,8 +32,9 @@ def wine(tmp_path_factory):
     return harness.WineProgram(tmp_path_factory.mktemp("wine"))
 
 
-# A Windows probe: "show" prints the timer window's rectangle, its outline's
-# box and its child windows' rectangles; "dpi N L T R B" sends the timer
+# A Windows probe: "show" prints whether the timer window is minimised,
+# visible and the foreground window, its rectangle, its outline's box and its
+# child windows' rectangles; "minimize" minimises it; "dpi N L T R B" sends the timer
 # window the message of a move to a monitor of N dots per inch, with the
 # suggested rectangle placed in the timer's own memory as Windows places it.
 WINDOW_PROBE = r"""
@@ -64,6 +65,12 @@ int main(int argc, char** argv) {
         SendMessageA(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(there));
         return 0;
     }
+    if (argc == 2 && std::string_view(argv[1]) == "minimize") {
+        ShowWindow(form, SW_MINIMIZE);
+        return 0;
+    }
+    std::printf("state %d %d %d\n", IsIconic(form) ? 1 : 0, IsWindowVisible(form) ? 1 : 0,
+                GetForegroundWindow() == form ? 1 : 0);
     Rect("TForm1", form, nullptr);
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
     RECT box{};
@@ -311,3 +318,24 @@ def test_window_follows_the_monitors_dpi(run, display, window_probe, start_dpi, 
     # DPI and 240 at 144, so the lit height scales by the same ratio.
     ratio = after / before
     assert abs(ratio - new_dpi / start_dpi) < 0.1, f"number {before} -> {after} pixels high"
+
+
+# --- the hand-over -------------------------------------------------------------
+
+def test_hand_over_restores_a_minimised_window_to_the_foreground(run, display, window_probe):
+    """The running copy, in its setting phase and minimised, is brought back by
+    a second start: restored, shown and the foreground window."""
+    run.settings("[Timer]", "TimePause=100")
+    run.start()
+    assert wait_for(lambda: visible_dormo(display), 40), "window not shown"
+    probe_window(run, window_probe, "minimize")
+    assert wait_for(lambda: probe_window(run, window_probe, "show")["state"][0][0] == 1, 10), \
+        "not minimised"
+    second = run.start()
+    second.wait(timeout=30)
+
+    def back():
+        return probe_window(run, window_probe, "show")["state"][0] == (0, 1, 1)
+    assert wait_for(back, 10), probe_window(run, window_probe, "show")["state"]
+    rows = probe_window(run, window_probe, "show")
+    assert rows["TForm1"][0][2:] == (392, 166)

@@ -233,7 +233,7 @@ void Win32Form::ChangeDpi(int pixelsPerInch, const RECT& suggested) {
 }
 
 void Win32Form::Show() {
-    ShowWindow(window_.get(), SW_SHOW);
+    ShowWindow(window_.get(), IsIconic(window_.get()) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(window_.get());
 }
 
