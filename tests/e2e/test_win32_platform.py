@@ -10,6 +10,7 @@ import re
 import subprocess
 import threading
 import time
+import zipfile
 from pathlib import Path
 
 import pytest
@@ -34,7 +35,8 @@ def wine(tmp_path_factory):
 
 # A Windows probe: "show" prints whether the timer window is minimised,
 # visible and the foreground window, its rectangle, its outline's box and its
-# child windows' rectangles; "minimize" minimises it; "dpi N L T R B" sends the timer
+# child windows' rectangles; "minimize" minimises it; "version FILE" prints
+# a program's version resource; "dpi N L T R B" sends the timer
 # window the message of a move to a monitor of N dots per inch, with the
 # suggested rectangle placed in the timer's own memory as Windows places it.
 WINDOW_PROBE = r"""
@@ -52,7 +54,25 @@ static BOOL CALLBACK Child(HWND w, LPARAM parent) {
     Rect(name, w, reinterpret_cast<HWND>(parent));
     return TRUE;
 }
+static int Version(const char* file) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(file, &ignored);
+    std::string data(size, '\0');
+    if (size == 0 || !GetFileVersionInfoA(file, 0, size, data.data())) return 4;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    char* text = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) ||
+        !VerQueryValueA(data.data(), "\\StringFileInfo\\040904B0\\ProductVersion",
+                        reinterpret_cast<void**>(&text), &length)) return 5;
+    std::printf("version %lu %lu %lu %lu\n", fixed->dwFileVersionMS >> 16,
+                fixed->dwFileVersionMS & 0xFFFF, fixed->dwFileVersionLS >> 16,
+                fixed->dwFileVersionLS & 0xFFFF);
+    std::printf("product %s\n", text);
+    return 0;
+}
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "version") return Version(argv[2]);
     HWND form = FindWindowA("TForm1", "Dormo");
     if (!form) return 2;
     if (argc == 7 && std::string_view(argv[1]) == "dpi") {
@@ -85,9 +105,10 @@ int main(int argc, char** argv) {
 @pytest.fixture(scope="module")
 def window_probe(tmp_path_factory):
     d = tmp_path_factory.mktemp("probe")
-    (d / "window_probe.cpp").write_text("#include <string_view>\n" + WINDOW_PROBE)
+    (d / "window_probe.cpp").write_text("#include <string>\n#include <string_view>\n" + WINDOW_PROBE)
     harness.sh(f"{harness.MINGW}-g++-posix", "-std=c++20", "-O1", "-static",
-               str(d / "window_probe.cpp"), "-o", str(d / "window_probe.exe"), "-lgdi32")
+               str(d / "window_probe.cpp"), "-o", str(d / "window_probe.exe"), "-lgdi32",
+               "-lversion")
     return d / "window_probe.exe"
 
 
@@ -119,9 +140,9 @@ class Run:
     def settings(self, *lines):
         (self.dir / "Dormo.INI").write_bytes(harness.settings_bytes(lines, crlf=True))
 
-    def start(self, exe=None, **env):
-        proc = subprocess.Popen(["wine", str(exe or self.dir / "Dormo.exe")], env=self.env(**env),
-                                cwd=(exe or self.dir / "Dormo.exe").parent,
+    def start(self, exe=None, cwd=None, **env):
+        exe = exe or self.dir / "Dormo.exe"
+        proc = subprocess.Popen(["wine", str(exe)], env=self.env(**env), cwd=cwd or exe.parent,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                                 errors="replace")
         self.procs.append(proc)
@@ -339,3 +360,49 @@ def test_hand_over_restores_a_minimised_window_to_the_foreground(run, display, w
     assert wait_for(back, 10), probe_window(run, window_probe, "show")["state"]
     rows = probe_window(run, window_probe, "show")
     assert rows["TForm1"][0][2:] == (392, 166)
+
+
+# --- the portable zip ------------------------------------------------------------
+
+def project_version():
+    text = (harness.ROOT / "CMakeLists.txt").read_text()
+    return re.search(r"project\(Dormo VERSION ([0-9.]+)", text).group(1)
+
+
+def test_portable_zip_unpacks_and_starts(run, display, window_probe):
+    version = project_version()
+    zip_path = harness.ROOT / "build" / harness.WINE_BUILD / \
+        f"Dormo-{version}-{harness.WINE_BUILD}.zip"
+    assert zip_path.exists(), f"no {zip_path.name}: make package-{harness.WINE_BUILD}"
+    with zipfile.ZipFile(zip_path) as z:
+        assert sorted(z.namelist()) == ["Dormo.exe", "LICENSE", "README.txt"]
+        folder = run.dir / zip_path.stem
+        z.extractall(folder)
+    readme = (folder / "README.txt").read_bytes()
+    licence = (folder / "LICENSE").read_bytes()
+    for text in (readme, licence):
+        assert b"\n" in text and text.count(b"\n") == text.count(b"\r\n"), "not CR LF"
+    assert b"MIT" in licence and b"The Dormo authors" in licence
+    readme = readme.decode("ascii")
+    assert f"Dormo {version}" in readme
+    assert "Param2=-s -t 0 -f" in readme, "no word on forcing programs to close"
+    out = subprocess.run(["wine", str(window_probe), "version", str(folder / "Dormo.exe")],
+                         env=run.env(), capture_output=True, text=True).stdout.replace("\r", "")
+    numbers = ".".join(version.split(".") + ["0"])
+    assert out.split("\n")[:2] == [f"version {numbers.replace('.', ' ')}", f"product {version}"]
+
+    # Started from the unpacked folder (the current folder elsewhere), it
+    # shows its window and writes its settings file beside itself.
+    run.start(folder / "Dormo.exe", cwd=run.dir)
+    assert wait_for(lambda: visible_dormo(display), 40), "window not shown"
+    ini = folder / "Dormo.INI"
+    assert wait_for(lambda: ini.exists() and "FontSize" in ini.read_text(), 10)
+    assert not (run.dir / "Dormo.INI").exists()
+    # Every key the program writes on its first start, with its default, is
+    # in the README as it stands in the file.
+    lines = ini.read_text().replace("\r", "").splitlines()
+    assert len(lines) == 15
+    readme_lines = readme.replace("\r", "").splitlines()
+    for line in lines:
+        assert any(r == line or r.startswith(line + " ") for r in readme_lines), \
+            f"README.txt lacks {line!r}"
