@@ -1,5 +1,6 @@
 #include "ui/win32/Win32Application.h"
 
+#include "ui/win32/Win32Failure.h"
 #include "ui/win32/Win32Ticker.h"
 
 #include <string>
@@ -40,11 +41,16 @@ Win32Application::Win32Application(HINSTANCE instance)
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconA(instance, "MAINICON");
     windowClass.lpszClassName = ClassName;
-    RegisterClassA(&windowClass);
+    Required(RegisterClassA(&windowClass), "Dormo cannot register its application window");
     // Never shown, and a tool window so that it never has a taskbar entry.
-    window_.reset(CreateWindowExA(WS_EX_TOOLWINDOW, ClassName, Title().c_str(), WS_POPUP, 0, 0, 0,
-                                  0, nullptr, nullptr, instance, this));
-    filter_.reset(SetWindowsHookExA(WH_MSGFILTER, MessageFilter, nullptr, GetCurrentThreadId()));
+    window_.reset(Required(CreateWindowExA(WS_EX_TOOLWINDOW, ClassName, Title().c_str(), WS_POPUP,
+                                           0, 0, 0, 0, nullptr, nullptr, instance, this),
+                           "Dormo cannot create its application window"));
+    // Without it, keys pressed while a message box is open would not reach
+    // the timer.
+    filter_.reset(
+        Required(SetWindowsHookExA(WH_MSGFILTER, MessageFilter, nullptr, GetCurrentThreadId()),
+                 "Dormo cannot watch its message boxes' input"));
 }
 
 Win32Application::~Win32Application() {

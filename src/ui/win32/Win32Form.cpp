@@ -1,10 +1,15 @@
 #include "ui/win32/Win32Form.h"
 
+#include "ui/win32/Win32Failure.h"
+
 #include <algorithm>
 
 namespace {
 
 using TForm1Definition::Scaled;
+
+// The system's move command as from the title bar: a drag moves the window.
+constexpr WPARAM MoveByCaption = SC_MOVE | HTCAPTION;
 
 // Character heights the font mapper draws usefully.
 constexpr int MinFontHeight = 1;
@@ -53,13 +58,15 @@ Win32BigLabel::Win32BigLabel(HWND parent, HINSTANCE instance, int pixelsPerInch)
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     windowClass.lpszClassName = ClassName;
-    RegisterClassA(&windowClass);
+    Required(RegisterClassA(&windowClass), "Dormo cannot register its number's window");
     const auto& box = TForm1Definition::LMDLabel1::Box;
     const std::string caption(TForm1Definition::LMDLabel1::Caption);
-    window_ = CreateWindowExA(0, ClassName, caption.c_str(), WS_CHILD | WS_VISIBLE,
-                              Scaled(box.left, pixelsPerInch), Scaled(box.top, pixelsPerInch),
-                              Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch),
-                              parent, nullptr, instance, this);
+    window_ = Required(
+        CreateWindowExA(0, ClassName, caption.c_str(), WS_CHILD | WS_VISIBLE,
+                        Scaled(box.left, pixelsPerInch), Scaled(box.top, pixelsPerInch),
+                        Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch), parent,
+                        nullptr, instance, this),
+        "Dormo cannot create its number's window");
     RebuildFont();
 }
 
@@ -130,7 +137,7 @@ LRESULT CALLBACK Win32BigLabel::WindowProc(HWND window, UINT message, WPARAM wPa
         // `LMDLabel1MouseDown`: the system's own move, as if the title bar
         // were dragged. The right button opens the context menu instead.
         ReleaseCapture();
-        SendMessageA(GetParent(window), WM_SYSCOMMAND, 0xF012, 0);
+        SendMessageA(GetParent(window), WM_SYSCOMMAND, MoveByCaption, 0);
         return 0;
     default:
         break;
@@ -145,10 +152,12 @@ Win32StatusLabel::Win32StatusLabel(HWND parent, HINSTANCE instance,
                                    std::string_view fontName, int fontHeight, int pixelsPerInch)
     : font_(MakeFont(std::string(fontName), Scaled(fontHeight, pixelsPerInch), DEFAULT_CHARSET)),
       box_(box), fontName_(fontName), fontHeight_(fontHeight) {
-    window_ = CreateWindowExA(0, "STATIC", std::string(caption).c_str(), WS_CHILD | WS_VISIBLE,
-                              Scaled(box.left, pixelsPerInch), Scaled(box.top, pixelsPerInch),
-                              Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch),
-                              parent, nullptr, instance, nullptr);
+    window_ = Required(
+        CreateWindowExA(0, "STATIC", std::string(caption).c_str(), WS_CHILD | WS_VISIBLE,
+                        Scaled(box.left, pixelsPerInch), Scaled(box.top, pixelsPerInch),
+                        Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch), parent,
+                        nullptr, instance, nullptr),
+        "Dormo cannot create its status labels");
     SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 }
 
@@ -178,13 +187,15 @@ Win32Form::Win32Form(Win32Application& application, const Screen& screen)
     windowClass.hIcon = LoadIconA(instance, "MAINICON");
     windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     windowClass.lpszClassName = ClassName;
-    RegisterClassA(&windowClass);
+    Required(RegisterClassA(&windowClass), "Dormo cannot register its timer window");
     // Not owned, so that the window has a taskbar entry exactly while shown.
     const std::string caption(TForm1Definition::Caption);
-    window_.reset(CreateWindowExA(
-        WS_EX_TOPMOST | WS_EX_APPWINDOW, ClassName, caption.c_str(), WS_POPUP | WS_CLIPCHILDREN,
-        Scaled(TForm1Definition::DesignLeft, ppi), Scaled(TForm1Definition::DesignTop, ppi), width_,
-        height_, nullptr, nullptr, instance, this));
+    window_.reset(Required(CreateWindowExA(WS_EX_TOPMOST | WS_EX_APPWINDOW, ClassName,
+                                           caption.c_str(), WS_POPUP | WS_CLIPCHILDREN,
+                                           Scaled(TForm1Definition::DesignLeft, ppi),
+                                           Scaled(TForm1Definition::DesignTop, ppi), width_,
+                                           height_, nullptr, nullptr, instance, this),
+                           "Dormo cannot create its timer window"));
     HWND form = window_.get();
     bigLabel_.emplace(form, instance, ppi);
     namespace def = TForm1Definition;

@@ -1,6 +1,8 @@
 #include "ui/win32/Win32Ticker.h"
 
-#include "ui/win32/Win32Application.h"
+#include "ui/win32/Win32Failure.h"
+
+#include <utility>
 
 namespace {
 
@@ -17,11 +19,9 @@ TickSchedule::Duration MonotonicNow() {
 
 } // namespace
 
-Win32Ticker::Win32Ticker(Win32Application& application, UINT_PTR id, void (TForm1::*handler)(),
+Win32Ticker::Win32Ticker(HWND owner, UINT_PTR id, std::function<void()> onTick,
                          WhileRunning whileRunning)
-    : application_(application), id_(id), handler_(handler), whileRunning_(whileRunning) {
-    application_.AddTicker(*this);
-}
+    : owner_(owner), id_(id), onTick_(std::move(onTick)), whileRunning_(whileRunning) {}
 
 Win32Ticker::~Win32Ticker() {
     Stop();
@@ -41,13 +41,15 @@ void Win32Ticker::Stop() {
         return;
     schedule_.reset();
     awake_.reset();
-    KillTimer(application_.Handle(), id_);
+    KillTimer(owner_, id_);
 }
 
 void Win32Ticker::Arm() {
     const auto delay = schedule_->DelayFrom(MonotonicNow()).count();
     // A new SetTimer on the same id replaces the timer: one shot per arming.
-    SetTimer(application_.Handle(), id_, static_cast<UINT>(delay > 0 ? delay : 1), nullptr);
+    // Without its ticks the timer would never commit or never reach the end.
+    Required(SetTimer(owner_, id_, static_cast<UINT>(delay > 0 ? delay : 1), nullptr),
+             "Dormo cannot run its one-second timer");
 }
 
 void Win32Ticker::Fired() {
@@ -58,5 +60,5 @@ void Win32Ticker::Fired() {
     // handler waits on a message box.
     Arm();
     if (due)
-        application_.Tick(handler_);
+        onTick_();
 }
