@@ -267,6 +267,8 @@ def test_keeps_the_system_awake_exactly_while_the_countdown_runs(run, display):
     expect(4, KEEP_AWAKE, hidden, "commit with Escape")
     first.wait(timeout=100)
     ended = time.time()
+    # Command 2 runs on its own and may write its line after Dormo ended.
+    assert wait_for(lambda: log.exists() and log.read_text().endswith("\n"), 10), "no command 2"
     command2 = float(log.read_text().split()[0])
     expect(5, CLEAR, command2, "the end")
     assert calls.calls[5][0] <= ended
