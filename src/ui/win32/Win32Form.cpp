@@ -238,6 +238,9 @@ void Win32Form::ChangeDpi(int pixelsPerInch, const RECT& suggested) {
     SetWindowPos(window_.get(), nullptr, suggested.left, suggested.top, width_, height_,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     ApplyOutline();
+    // The context menu and the message boxes are scaled by the system itself.
+    if (!bigLabel_ || !label1_ || !label2_)
+        return; // the window is still being built
     bigLabel_->SetDpi(dpi_);
     label1_->SetDpi(dpi_);
     label2_->SetDpi(dpi_);
