@@ -11,6 +11,8 @@ using TForm1Definition::Scaled;
 // The system's move command as from the title bar: a drag moves the window.
 constexpr WPARAM MoveByCaption = SC_MOVE | HTCAPTION;
 
+constexpr int PointsPerInch = 72;
+
 // Character heights the font mapper draws usefully.
 constexpr int MinFontHeight = 1;
 constexpr int MaxFontHeight = 2000;
@@ -98,8 +100,13 @@ void Win32BigLabel::SetDpi(int pixelsPerInch) {
 }
 
 void Win32BigLabel::RebuildFont() {
-    const int height =
-        std::clamp(MulDiv(fontHeight_, dpi_, startDpi_), MinFontHeight, MaxFontHeight);
+    int height = fontHeight_;
+    if (dpi_ != startDpi_) {
+        // The configured size in points, recovered from its height at the
+        // start-up DPI (exactly, at 72 DPI and above), converted at this one.
+        const int points = MulDiv(fontHeight_, PointsPerInch, startDpi_);
+        height = std::clamp(MulDiv(points, dpi_, PointsPerInch), MinFontHeight, MaxFontHeight);
+    }
     font_ = MakeFont(fontName_, height,
                      static_cast<BYTE>(TForm1Definition::LMDLabel1::CyrillicCharset));
     InvalidateRect(window_, nullptr, FALSE);

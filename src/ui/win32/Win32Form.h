@@ -27,8 +27,9 @@ public:
     void SetFontColor(Rgb color) override;
     void SetFontName(const std::string& name) override;
     void SetFontHeight(int pixels) override;
-    // The window moved to a monitor of `pixelsPerInch`: the label's box and
-    // font follow; font heights set before stay meant for the start-up DPI.
+    // The window moved to a monitor of `pixelsPerInch`: the label's box
+    // follows, and the font's configured size in points is converted at it.
+    // Heights set through SetFontHeight are meant for the start-up DPI.
     void SetDpi(int pixelsPerInch);
 
     static constexpr const char* ClassName = "DormoBigLabel";
