@@ -1,6 +1,6 @@
 # Set-up, build and test entry points. Every target installs what it needs
 # with apt-get (Debian 12, as root) when it is missing.
-.PHONY: all deps linux win32 win64 unit win32-unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress run run-win32 format clean
+.PHONY: all deps linux win32 win64 unit win32-unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress e2e-win32-platform package-win32 run run-win32 format clean
 
 all: linux win32
 
@@ -70,10 +70,21 @@ e2e-win32: win32 $(WINE_BUILD)
 e2e-stress: linux win32 $(WINE_BUILD)
 	tests/e2e/stress/run
 
-test: unit win32-unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress
+# Dormo.exe under Wine against what real Windows asks of it: keeping the
+# system awake, another DPI, the hand-over, the portable zip.
+e2e-win32-platform: win32 $(WINE_BUILD)
+	tools/deps all
+	cmake --build --preset $(WINE_BUILD) --target portable-zip
+	/usr/bin/python3 -m pytest -q tests/e2e/test_win32_platform.py
+
+test: unit win32-unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress e2e-win32-platform
 
 run: linux
 	tools/run-linux
+
+# The portable download: build/win32/Dormo-<version>-win32.zip.
+package-win32: win32
+	cmake --build --preset win32 --target portable-zip
 
 run-win32: $(WINE_BUILD)
 	tools/run-win32

@@ -1,5 +1,6 @@
 #include "ui/win32/Win32Application.h"
 
+#include "ui/win32/Win32Failure.h"
 #include "ui/win32/Win32Ticker.h"
 
 #include <string>
@@ -40,11 +41,16 @@ Win32Application::Win32Application(HINSTANCE instance)
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconA(instance, "MAINICON");
     windowClass.lpszClassName = ClassName;
-    RegisterClassA(&windowClass);
+    Required(RegisterClassA(&windowClass), "Dormo cannot register its application window");
     // Never shown, and a tool window so that it never has a taskbar entry.
-    window_.reset(CreateWindowExA(WS_EX_TOOLWINDOW, ClassName, Title().c_str(), WS_POPUP, 0, 0, 0,
-                                  0, nullptr, nullptr, instance, this));
-    filter_.reset(SetWindowsHookExA(WH_MSGFILTER, MessageFilter, nullptr, GetCurrentThreadId()));
+    window_.reset(Required(CreateWindowExA(WS_EX_TOOLWINDOW, ClassName, Title().c_str(), WS_POPUP,
+                                           0, 0, 0, 0, nullptr, nullptr, instance, this),
+                           "Dormo cannot create its application window"));
+    // Without it, keys pressed while a message box is open would not reach
+    // the timer.
+    filter_.reset(
+        Required(SetWindowsHookExA(WH_MSGFILTER, MessageFilter, nullptr, GetCurrentThreadId()),
+                 "Dormo cannot watch its message boxes' input"));
 }
 
 Win32Application::~Win32Application() {
@@ -69,16 +75,14 @@ void Win32Application::HandOver() const {
     }
     if (other == nullptr)
         return;
+    // This copy was just started by the user, so it may take the foreground;
+    // it passes that right to the running copy, which brings its window back
+    // itself. Where the right cannot be passed the window still comes up
+    // (always on top), only without the keyboard.
     DWORD process = 0;
     GetWindowThreadProcessId(other, &process);
     AllowSetForegroundWindow(process);
-    // Not every window system reports a foreground change to the other
-    // process as its activation: ask the running copy to activate itself too.
     PostMessageA(other, handOverMessage_, 0, 0);
-    if (IsIconic(other))
-        ShowWindow(other, SW_RESTORE);
-    else
-        SetForegroundWindow(other);
 }
 
 void Win32Application::Attach(TForm1& form, HWND mainWindow, bool firstCopy) {
@@ -179,6 +183,10 @@ LRESULT Win32Application::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == handOverMessage_) {
+        // A minimised window comes back first; showing it and taking the
+        // foreground follow from the activation.
+        if (mainWindow_ != nullptr && IsIconic(mainWindow_))
+            ShowWindow(mainWindow_, SW_RESTORE);
         // A copy whose window is hidden is not the application the user is
         // in, whatever the window system's bookkeeping says.
         const bool shown = mainWindow_ != nullptr && IsWindowVisible(mainWindow_);

@@ -1,10 +1,27 @@
 #include "ui/win32/Win32Form.h"
 
+#include "ui/win32/Win32Failure.h"
+
 #include <algorithm>
 
 namespace {
 
 using TForm1Definition::Scaled;
+
+// The system's move command as from the title bar: a drag moves the window.
+constexpr WPARAM MoveByCaption = SC_MOVE | HTCAPTION;
+
+constexpr int PointsPerInch = 72;
+
+// Character heights the font mapper draws usefully.
+constexpr int MinFontHeight = 1;
+constexpr int MaxFontHeight = 2000;
+
+// A box of the window definition at a DPI.
+void Place(HWND window, const TForm1Definition::LabelBox& box, int pixelsPerInch) {
+    MoveWindow(window, Scaled(box.left, pixelsPerInch), Scaled(box.top, pixelsPerInch),
+               Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch), TRUE);
+}
 
 COLORREF ToColorRef(Rgb color) {
     return RGB(color.red, color.green, color.blue);
@@ -36,19 +53,22 @@ Win32BigLabel::Win32BigLabel(HWND parent, HINSTANCE instance, int pixelsPerInch)
     : background_(CreateSolidBrush(ToColorRef(TForm1Definition::LMDLabel1::Background))),
       color_(ToColorRef(TForm1Definition::LMDLabel1::FontColor)),
       fontName_(TForm1Definition::LMDLabel1::FontName),
-      fontHeight_(Scaled(TForm1Definition::LMDLabel1::FontHeight, pixelsPerInch)) {
+      fontHeight_(Scaled(TForm1Definition::LMDLabel1::FontHeight, pixelsPerInch)),
+      startDpi_(pixelsPerInch), dpi_(pixelsPerInch) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     windowClass.lpszClassName = ClassName;
-    RegisterClassA(&windowClass);
+    Required(RegisterClassA(&windowClass), "Dormo cannot register its number's window");
     const auto& box = TForm1Definition::LMDLabel1::Box;
     const std::string caption(TForm1Definition::LMDLabel1::Caption);
-    window_ = CreateWindowExA(0, ClassName, caption.c_str(), WS_CHILD | WS_VISIBLE,
-                              Scaled(box.left, pixelsPerInch), Scaled(box.top, pixelsPerInch),
-                              Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch),
-                              parent, nullptr, instance, this);
+    window_ = Required(
+        CreateWindowExA(0, ClassName, caption.c_str(), WS_CHILD | WS_VISIBLE,
+                        Scaled(box.left, pixelsPerInch), Scaled(box.top, pixelsPerInch),
+                        Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch), parent,
+                        nullptr, instance, this),
+        "Dormo cannot create its number's window");
     RebuildFont();
 }
 
@@ -73,8 +93,21 @@ void Win32BigLabel::SetFontHeight(int pixels) {
     RebuildFont();
 }
 
+void Win32BigLabel::SetDpi(int pixelsPerInch) {
+    dpi_ = pixelsPerInch;
+    Place(window_, TForm1Definition::LMDLabel1::Box, dpi_);
+    RebuildFont();
+}
+
 void Win32BigLabel::RebuildFont() {
-    font_ = MakeFont(fontName_, fontHeight_,
+    int height = fontHeight_;
+    if (dpi_ != startDpi_) {
+        // The configured size in points, recovered from its height at the
+        // start-up DPI (exactly, at 72 DPI and above), converted at this one.
+        const int points = MulDiv(fontHeight_, PointsPerInch, startDpi_);
+        height = std::clamp(MulDiv(points, dpi_, PointsPerInch), MinFontHeight, MaxFontHeight);
+    }
+    font_ = MakeFont(fontName_, height,
                      static_cast<BYTE>(TForm1Definition::LMDLabel1::CyrillicCharset));
     InvalidateRect(window_, nullptr, FALSE);
 }
@@ -111,7 +144,7 @@ LRESULT CALLBACK Win32BigLabel::WindowProc(HWND window, UINT message, WPARAM wPa
         // `LMDLabel1MouseDown`: the system's own move, as if the title bar
         // were dragged. The right button opens the context menu instead.
         ReleaseCapture();
-        SendMessageA(GetParent(window), WM_SYSCOMMAND, 0xF012, 0);
+        SendMessageA(GetParent(window), WM_SYSCOMMAND, MoveByCaption, 0);
         return 0;
     default:
         break;
@@ -124,11 +157,14 @@ LRESULT CALLBACK Win32BigLabel::WindowProc(HWND window, UINT message, WPARAM wPa
 Win32StatusLabel::Win32StatusLabel(HWND parent, HINSTANCE instance,
                                    const TForm1Definition::LabelBox& box, std::string_view caption,
                                    std::string_view fontName, int fontHeight, int pixelsPerInch)
-    : font_(MakeFont(std::string(fontName), Scaled(fontHeight, pixelsPerInch), DEFAULT_CHARSET)) {
-    window_ = CreateWindowExA(0, "STATIC", std::string(caption).c_str(), WS_CHILD | WS_VISIBLE,
-                              Scaled(box.left, pixelsPerInch), Scaled(box.top, pixelsPerInch),
-                              Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch),
-                              parent, nullptr, instance, nullptr);
+    : font_(MakeFont(std::string(fontName), Scaled(fontHeight, pixelsPerInch), DEFAULT_CHARSET)),
+      box_(box), fontName_(fontName), fontHeight_(fontHeight) {
+    window_ = Required(
+        CreateWindowExA(0, "STATIC", std::string(caption).c_str(), WS_CHILD | WS_VISIBLE,
+                        Scaled(box.left, pixelsPerInch), Scaled(box.top, pixelsPerInch),
+                        Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch), parent,
+                        nullptr, instance, nullptr),
+        "Dormo cannot create its status labels");
     SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 }
 
@@ -136,14 +172,21 @@ void Win32StatusLabel::SetCaption(const std::string& caption) {
     SetWindowTextA(window_, caption.c_str());
 }
 
+void Win32StatusLabel::SetDpi(int pixelsPerInch) {
+    Place(window_, box_, pixelsPerInch);
+    UniqueFont font = MakeFont(fontName_, Scaled(fontHeight_, pixelsPerInch), DEFAULT_CHARSET);
+    SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    font_ = std::move(font); // the old font is deleted once the label no longer uses it
+}
+
 // --- TForm1 ------------------------------------------------------------------
 
 Win32Form::Win32Form(Win32Application& application, const Screen& screen)
-    : application_(application),
-      width_(Scaled(TForm1Definition::ClientWidth, screen.PixelsPerInch())),
-      height_(Scaled(TForm1Definition::ClientHeight, screen.PixelsPerInch())),
+    : application_(application), dpi_(screen.PixelsPerInch()),
+      width_(Scaled(TForm1Definition::ClientWidth, dpi_)),
+      height_(Scaled(TForm1Definition::ClientHeight, dpi_)),
       background_(CreateSolidBrush(ToColorRef(TForm1Definition::Color))) {
-    const int ppi = screen.PixelsPerInch();
+    const int ppi = dpi_;
     HINSTANCE instance = application.Instance();
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = WindowProc;
@@ -151,13 +194,15 @@ Win32Form::Win32Form(Win32Application& application, const Screen& screen)
     windowClass.hIcon = LoadIconA(instance, "MAINICON");
     windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     windowClass.lpszClassName = ClassName;
-    RegisterClassA(&windowClass);
+    Required(RegisterClassA(&windowClass), "Dormo cannot register its timer window");
     // Not owned, so that the window has a taskbar entry exactly while shown.
     const std::string caption(TForm1Definition::Caption);
-    window_.reset(CreateWindowExA(
-        WS_EX_TOPMOST | WS_EX_APPWINDOW, ClassName, caption.c_str(), WS_POPUP | WS_CLIPCHILDREN,
-        Scaled(TForm1Definition::DesignLeft, ppi), Scaled(TForm1Definition::DesignTop, ppi), width_,
-        height_, nullptr, nullptr, instance, this));
+    window_.reset(Required(CreateWindowExA(WS_EX_TOPMOST | WS_EX_APPWINDOW, ClassName,
+                                           caption.c_str(), WS_POPUP | WS_CLIPCHILDREN,
+                                           Scaled(TForm1Definition::DesignLeft, ppi),
+                                           Scaled(TForm1Definition::DesignTop, ppi), width_,
+                                           height_, nullptr, nullptr, instance, this),
+                           "Dormo cannot create its timer window"));
     HWND form = window_.get();
     bigLabel_.emplace(form, instance, ppi);
     namespace def = TForm1Definition;
@@ -171,18 +216,45 @@ Win32Form::Win32Form(Win32Application& application, const Screen& screen)
         const std::string text(entry.caption);
         AppendMenuA(menu_.get(), MF_STRING, static_cast<UINT_PTR>(entry.item) + 1, text.c_str());
     }
+    ApplyOutline();
+}
 
+void Win32Form::ApplyOutline() {
+    namespace def = TForm1Definition;
     // One pixel beyond the window on every side; the region's right and
     // bottom edges are exclusive, so it covers -1 .. width and -1 .. height.
     const int inset = def::OutlineInset;
-    const int corner = Scaled(def::CornerEllipse, ppi);
-    SetWindowRgn(form,
-                 CreateRoundRectRgn(inset, inset, width_ - inset, height_ - inset, corner, corner),
-                 FALSE); // the window owns the region from here on
+    const int corner = Scaled(def::CornerEllipse, dpi_);
+    HRGN outline =
+        CreateRoundRectRgn(inset, inset, width_ - inset, height_ - inset, corner, corner);
+    if (outline == nullptr)
+        return; // the window stays rectangular
+    // The window owns the region from here on and deletes the one before.
+    if (SetWindowRgn(window_.get(), outline, TRUE) == 0)
+        DeleteObject(outline);
+}
+
+void Win32Form::ChangeDpi(int pixelsPerInch, const RECT& suggested) {
+    namespace def = TForm1Definition;
+    dpi_ = pixelsPerInch;
+    width_ = Scaled(def::ClientWidth, dpi_);
+    height_ = Scaled(def::ClientHeight, dpi_);
+    // The suggested place keeps the window under the pointer on the new
+    // monitor; its size is the definition's at the new DPI (the same but for
+    // rounding).
+    SetWindowPos(window_.get(), nullptr, suggested.left, suggested.top, width_, height_,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ApplyOutline();
+    // The context menu and the message boxes are scaled by the system itself.
+    if (!bigLabel_ || !label1_ || !label2_)
+        return; // the window is still being built
+    bigLabel_->SetDpi(dpi_);
+    label1_->SetDpi(dpi_);
+    label2_->SetDpi(dpi_);
 }
 
 void Win32Form::Show() {
-    ShowWindow(window_.get(), SW_SHOW);
+    ShowWindow(window_.get(), IsIconic(window_.get()) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(window_.get());
 }
 
@@ -239,6 +311,9 @@ LRESULT Win32Form::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CONTEXTMENU:
         OpenMenu(lParam);
+        return 0;
+    case WM_DPICHANGED:
+        ChangeDpi(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_CLOSE:
         application_.RequestClose();

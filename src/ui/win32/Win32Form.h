@@ -1,7 +1,9 @@
 // The timer window `TForm1` as a Win32 window: a borderless, always-on-top
 // popup with the rounded outline, the big label `LMDLabel1` covering it, the
 // status labels `Label1` and `Label2` below its visible area and the context
-// menu `PopupMenu1`. Owned by WinMain; lives until the program ends.
+// menu `PopupMenu1`. Sized for the screen's DPI at start-up, and rebuilt for
+// the new DPI when it moves to a monitor of another one. Owned by WinMain;
+// lives until the program ends.
 #pragma once
 
 #include "ui/BigLabel.h"
@@ -25,6 +27,10 @@ public:
     void SetFontColor(Rgb color) override;
     void SetFontName(const std::string& name) override;
     void SetFontHeight(int pixels) override;
+    // The window moved to a monitor of `pixelsPerInch`: the label's box
+    // follows, and the font's configured size in points is converted at it.
+    // Heights set through SetFontHeight are meant for the start-up DPI.
+    void SetDpi(int pixelsPerInch);
 
     static constexpr const char* ClassName = "DormoBigLabel";
 
@@ -38,7 +44,9 @@ private:
     UniqueBrush background_;
     COLORREF color_;
     std::string fontName_;
-    int fontHeight_;
+    int fontHeight_; // at `startDpi_`
+    int startDpi_;
+    int dpi_;
 };
 
 // `Label1` and `Label2`: plain static controls.
@@ -48,10 +56,15 @@ public:
                      std::string_view caption, std::string_view fontName, int fontHeight,
                      int pixelsPerInch);
     void SetCaption(const std::string& caption) override;
+    // Box and font at the monitor's new DPI.
+    void SetDpi(int pixelsPerInch);
 
 private:
     HWND window_ = nullptr;
     UniqueFont font_;
+    TForm1Definition::LabelBox box_;
+    std::string fontName_;
+    int fontHeight_; // at the design DPI
 };
 
 class Win32Form final : public TimerWindow {
@@ -81,8 +94,13 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OpenMenu(LPARAM at);
     POINT Position() const;
+    void ApplyOutline();
+    // The window moved to a monitor of `pixelsPerInch`: its size, outline and
+    // components follow, at the position the system suggests.
+    void ChangeDpi(int pixelsPerInch, const RECT& suggested);
 
     Win32Application& application_;
+    int dpi_;
     int width_;
     int height_;
     UniqueBrush background_;

@@ -31,6 +31,9 @@ const std::string& Title() {
 
 constexpr UINT BoxStyle = MB_OK | MB_TASKMODAL | MB_TOPMOST;
 
+// Room for the longest value a read returns, 2047 characters, and its NUL.
+constexpr DWORD ValueBufferSize = 2048;
+
 // How long a read or write of the settings file waits for another copy's;
 // past that it goes on unguarded rather than keep the program from starting.
 constexpr DWORD SettingsLockTimeout = 5000;
@@ -60,7 +63,7 @@ Win32SettingsFile::Win32SettingsFile()
 std::string Win32SettingsFile::Read(const std::string& section, const std::string& key,
                                     const std::string& fallback) const {
     const MutexLock hold(lock_.get(), SettingsLockTimeout);
-    char buffer[2048];
+    char buffer[ValueBufferSize];
     const DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(),
                                                   buffer, sizeof buffer, path_.c_str());
     return std::string(buffer, length);

@@ -1,6 +1,8 @@
 #include "ui/win32/Win32Ticker.h"
 
-#include "ui/win32/Win32Application.h"
+#include "ui/win32/Win32Failure.h"
+
+#include <utility>
 
 namespace {
 
@@ -17,10 +19,9 @@ TickSchedule::Duration MonotonicNow() {
 
 } // namespace
 
-Win32Ticker::Win32Ticker(Win32Application& application, UINT_PTR id, void (TForm1::*handler)())
-    : application_(application), id_(id), handler_(handler) {
-    application_.AddTicker(*this);
-}
+Win32Ticker::Win32Ticker(HWND owner, UINT_PTR id, std::function<void()> onTick,
+                         WhileRunning whileRunning)
+    : owner_(owner), id_(id), onTick_(std::move(onTick)), whileRunning_(whileRunning) {}
 
 Win32Ticker::~Win32Ticker() {
     Stop();
@@ -30,6 +31,8 @@ void Win32Ticker::Start() {
     if (schedule_)
         return;
     schedule_.emplace(MonotonicNow());
+    if (whileRunning_ == WhileRunning::KeepSystemAwake)
+        awake_.emplace();
     Arm();
 }
 
@@ -37,13 +40,16 @@ void Win32Ticker::Stop() {
     if (!schedule_)
         return;
     schedule_.reset();
-    KillTimer(application_.Handle(), id_);
+    awake_.reset();
+    KillTimer(owner_, id_);
 }
 
 void Win32Ticker::Arm() {
     const auto delay = schedule_->DelayFrom(MonotonicNow()).count();
     // A new SetTimer on the same id replaces the timer: one shot per arming.
-    SetTimer(application_.Handle(), id_, static_cast<UINT>(delay > 0 ? delay : 1), nullptr);
+    // Without its ticks the timer would never commit or never reach the end.
+    Required(SetTimer(owner_, id_, static_cast<UINT>(delay > 0 ? delay : 1), nullptr),
+             "Dormo cannot run its one-second timer");
 }
 
 void Win32Ticker::Fired() {
@@ -54,5 +60,5 @@ void Win32Ticker::Fired() {
     // handler waits on a message box.
     Arm();
     if (due)
-        application_.Tick(handler_);
+        onTick_();
 }

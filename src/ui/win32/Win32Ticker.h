@@ -1,21 +1,26 @@
-// A one-second ticker (`tmUser`, `tmMain`) on a one-shot timer of the
-// application window, re-armed at each tick for the time left to the next
-// due time of its fixed schedule. Owned by WinMain, lives as long as the form.
+// A one-second ticker (`tmUser`, `tmMain`) on a one-shot timer of a window,
+// re-armed at each tick for the time left to the next due time of its fixed
+// schedule; each due tick calls the callable it was given. The countdown
+// ticker also keeps the system awake exactly while it runs. Owned by WinMain,
+// lives as long as the form; the window's procedure hands it its WM_TIMER.
 #pragma once
 
-#include "ui/TForm1.h"
 #include "ui/TickSchedule.h"
 #include "ui/Ticker.h"
+#include "ui/win32/KeepAwake.h"
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
-
-class Win32Application;
 
 class Win32Ticker final : public Ticker {
 public:
-    Win32Ticker(Win32Application& application, UINT_PTR id, void (TForm1::*handler)());
+    enum class WhileRunning { Nothing, KeepSystemAwake };
+
+    // Ticks come as timer `id` of `owner`, a window that outlives the ticker.
+    Win32Ticker(HWND owner, UINT_PTR id, std::function<void()> onTick,
+                WhileRunning whileRunning = WhileRunning::Nothing);
     ~Win32Ticker() override;
     Win32Ticker(const Win32Ticker&) = delete;
     Win32Ticker& operator=(const Win32Ticker&) = delete;
@@ -25,14 +30,16 @@ public:
     bool Running() const override { return schedule_.has_value(); }
 
     UINT_PTR Id() const { return id_; }
-    // The application window's timer `Id()` fired.
+    // The owner's timer `Id()` fired.
     void Fired();
 
 private:
     void Arm();
 
-    Win32Application& application_;
+    HWND owner_;
     UINT_PTR id_;
-    void (TForm1::*handler_)();
+    std::function<void()> onTick_;
+    WhileRunning whileRunning_;
     std::optional<TickSchedule> schedule_;
+    std::optional<KeepAwake> awake_;
 };

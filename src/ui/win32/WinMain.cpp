@@ -35,8 +35,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ComApartment com;
     Win32Application application(instance);
     Win32Screen screen;
-    Win32Ticker tmUser(application, 1, &TForm1::tmUserTimer);
-    Win32Ticker tmMain(application, 2, &TForm1::tmMainTimer);
+    Win32Ticker tmUser(application.Handle(), 1,
+                       [&application] { application.Tick(&TForm1::tmUserTimer); });
+    Win32Ticker tmMain(
+        application.Handle(), 2, [&application] { application.Tick(&TForm1::tmMainTimer); },
+        Win32Ticker::WhileRunning::KeepSystemAwake);
+    application.AddTicker(tmUser);
+    application.AddTicker(tmMain);
     Win32Form window(application, screen);
     tmUser.Start();
 
