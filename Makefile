@@ -1,6 +1,6 @@
 # Set-up, build and test entry points. Every target installs what it needs
 # with apt-get (Debian 12, as root) when it is missing.
-.PHONY: all deps linux win32 win64 unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress e2e-stacking run run-win32 format clean
+.PHONY: all deps linux win32 win64 unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress e2e-stacking release run package package-test run-win32 format clean
 
 all: linux win32
 
@@ -69,8 +69,28 @@ e2e-stacking: linux
 
 test: unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress e2e-stacking
 
-run: linux
+# The Linux program alone, optimised and without the tests: what make run
+# starts and make package packs.
+release:
+	tools/deps run
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target dormo
+
+run: release
 	tools/run-linux
+
+# build/release/package/dormo_<version>_<arch>.deb, checked by the validators
+# of its desktop entry and AppStream metadata.
+package:
+	tools/deps package
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target package
+	desktop-file-validate src/ui/qt/dormo.desktop
+	appstreamcli validate --no-net packaging/org.dormo.Dormo.metainfo.xml
+
+# Installs the package in a fresh Debian root and starts it there.
+package-test: package
+	/usr/bin/python3 -m pytest -q tests/e2e/test_package.py
 
 run-win32: $(WINE_BUILD)
 	tools/run-win32

@@ -1,9 +1,9 @@
 // The message boxes: whose they are, where they open, what they offer.
 #include "QtDialogs.h"
+#include "QtTestApp.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -12,14 +12,6 @@
 #include <functional>
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "dormo_qt_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // Opens a message through the dialogs and looks at the box while it is open.
 void WhileOpen(QtDialogs& dialogs, const std::function<void(QMessageBox&)>& look) {
@@ -37,7 +29,7 @@ void WhileOpen(QtDialogs& dialogs, const std::function<void(QMessageBox&)>& look
 }
 
 TEST(QtDialogs, ABoxBelongsToTheShownTimerWindowAndIsCentredOverIt) {
-    App();
+    QtTestApp();
     QWidget owner(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     owner.setGeometry(100, 80, 392, 166);
     QtDialogs dialogs;
