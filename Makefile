@@ -67,7 +67,7 @@ e2e-stress: linux win32 $(WINE_BUILD)
 e2e-stacking: linux
 	/usr/bin/python3 -m pytest -q tests/e2e/test_message_box_stacking.py
 
-test: unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress e2e-stacking
+test: unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress e2e-stacking package-test
 
 # The Linux program alone, optimised and without the tests: what make run
 # starts and make package packs.
@@ -88,7 +88,8 @@ package:
 	desktop-file-validate src/ui/qt/dormo.desktop
 	appstreamcli validate --no-net packaging/org.dormo.Dormo.metainfo.xml
 
-# Installs the package in a fresh Debian root and starts it there.
+# Installs the package in a fresh Debian root and starts it there (about two
+# minutes with the package's build; deb.debian.org must be reachable).
 package-test: package
 	/usr/bin/python3 -m pytest -q tests/e2e/test_package.py
 
