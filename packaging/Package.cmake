@@ -19,7 +19,6 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Dormo shows, in a small always-on-top window, the minutes after which the\n\
 computer is switched off; set them with the arrow keys or the mouse wheel.\n\
 The countdown runs hidden and comes back for its final minute.")
-set(CPACK_PACKAGE_HOMEPAGE_URL "")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

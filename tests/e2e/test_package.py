@@ -63,8 +63,8 @@ def root(deb):
                    check=True, stdout=subprocess.DEVNULL, timeout=900)
     shutil.copy("/etc/resolv.conf", path / "etc" / "resolv.conf")
     shutil.copy(deb, path / "tmp" / deb.name)
-    _run_in_root(path, "apt-get update -qq && DEBIAN_FRONTEND=noninteractive "
-                       f"apt-get install -y -qq --no-install-recommends /tmp/{deb.name}", 900)
+    _run_in_root(path, "cd /tmp && apt-get update -qq && DEBIAN_FRONTEND=noninteractive "
+                       "apt-get install -y -qq --no-install-recommends ./dormo_*.deb", 900)
     print(f"\nclean root with the package installed in {time.monotonic() - started:.0f} s")
     yield path
     shutil.rmtree(path)
