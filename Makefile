@@ -1,6 +1,6 @@
 # Set-up, build and test entry points. Every target installs what it needs
 # with apt-get (Debian 12, as root) when it is missing.
-.PHONY: all deps linux win32 win64 unit win32-unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress e2e-win32-platform package-win32 run run-win32 format clean
+.PHONY: all deps linux win32 win64 unit win32-unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress e2e-win32-platform e2e-stacking package-win32 release run package package-test run-win32 format clean
 
 all: linux win32
 
@@ -77,14 +77,40 @@ e2e-win32-platform: win32 $(WINE_BUILD)
 	cmake --build --preset $(WINE_BUILD) --target portable-zip
 	/usr/bin/python3 -m pytest -q tests/e2e/test_win32_platform.py
 
-test: unit win32-unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress e2e-win32-platform
+# The final minute's failure message opens above the timer window, run after
+# run (Debian's python3, which has python3-pytest).
+e2e-stacking: linux
+	/usr/bin/python3 -m pytest -q tests/e2e/test_message_box_stacking.py
 
-run: linux
+test: unit win32-unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress e2e-win32-platform e2e-stacking package-test
+
+# The Linux program alone, optimised and without the tests: what make run
+# starts and make package packs.
+release:
+	tools/deps run
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target dormo
+
+run: release
 	tools/run-linux
 
 # The portable download: build/win32/Dormo-<version>-win32.zip.
 package-win32: win32
 	cmake --build --preset win32 --target portable-zip
+
+# build/release/package/dormo_<version>_<arch>.deb, checked by the validators
+# of its desktop entry and AppStream metadata.
+package:
+	tools/deps package
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target package
+	desktop-file-validate src/ui/qt/dormo.desktop
+	appstreamcli validate --no-net packaging/org.dormo.Dormo.metainfo.xml
+
+# Installs the package in a fresh Debian root and starts it there (about two
+# minutes with the package's build; deb.debian.org must be reachable).
+package-test: package
+	/usr/bin/python3 -m pytest -q tests/e2e/test_package.py
 
 run-win32: $(WINE_BUILD)
 	tools/run-win32

@@ -31,6 +31,7 @@ DormoApp::DormoApp(QApplication& application)
       hook_([this](const HookMessage& message) {
           gate_.Run([this, message] { form_.AppOnMessage(message.message, message.wParam); });
       }) {
+    dialogs_.SetOwner(window_);
     application_.setQuitOnLastWindowClosed(false);
     application_.installEventFilter(&hook_);
     QObject::connect(&application_, &QGuiApplication::applicationStateChanged,

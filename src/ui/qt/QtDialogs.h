@@ -1,7 +1,9 @@
 // The two message dialogs as QMessageBox, titled "Dormo", modal for the whole
-// application and shown above the always-on-top timer window. Keeps a list of
-// the boxes that are open so that closing the program can dismiss them; a box
-// opened after that still waits for the user. Owned by the front end.
+// application. While the timer window is shown a box belongs to it (transient
+// for it, centred over it), so the window manager keeps the box above that
+// always-on-top window. Keeps a list of the boxes that are open so that
+// closing the program can dismiss them; a box opened after that still waits
+// for the user. Owned by the front end.
 #pragma once
 
 #include "ui/Dialogs.h"
@@ -16,11 +18,16 @@ public:
     void ShowMessage(const std::u16string& text) override;
     void ShowError(const std::string& text) override;
 
+    // The timer window that boxes belong to while it is shown; it outlives
+    // every box.
+    void SetOwner(QWidget& owner) { owner_ = &owner; }
+
     // Dismisses every box open at this moment.
     void DismissOpen();
 
 private:
     void Run(QMessageBox::Icon icon, const QString& text);
 
+    QWidget* owner_ = nullptr;
     std::vector<QMessageBox*> open_;
 };

@@ -1,4 +1,5 @@
 // Dormo on Linux: a sleep timer that switches the computer off.
+#include "AppIcon.h"
 #include "DormoApp.h"
 
 #include "ui/TForm1Definition.h"
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     const QString name = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
     QApplication::setApplicationName(name);
     QApplication::setApplicationDisplayName(name);
+    QApplication::setWindowIcon(AppIcon());
     DormoApp dormo(application);
     return dormo.Run();
 }
