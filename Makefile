@@ -1,6 +1,6 @@
 # Set-up, build and test entry points. Every target installs what it needs
 # with apt-get (Debian 12, as root) when it is missing.
-.PHONY: all deps linux win32 win64 unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress run run-win32 format clean
+.PHONY: all deps linux win32 win64 unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress e2e-close run run-win32 format clean
 
 all: linux win32
 
@@ -62,7 +62,11 @@ e2e-win32: win32 $(WINE_BUILD)
 e2e-stress: linux win32 $(WINE_BUILD)
 	tests/e2e/stress/run
 
-test: unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress
+# Closing the window and the hand-over to a running copy, on both programs.
+e2e-close: linux win32 $(WINE_BUILD)
+	pytest-3 -q tests/e2e/test_close_and_handover.py
+
+test: unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress e2e-close
 
 run: linux
 	tools/run-linux

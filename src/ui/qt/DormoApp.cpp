@@ -18,10 +18,11 @@ constexpr int ActivationWaitMs = 1000;
 DormoApp::DormoApp(QApplication& application)
     : application_(application), gate_([] { QCoreApplication::quit(); }),
       settings_(PrepareSettingsFile()),
-      window_(screen_.PixelsPerInch(), {[this](TForm1Definition::MenuItem item) {
-                                            gate_.Run([this, item] { form_.MenuClick(item); });
-                                        },
-                                        [this] { Close(); }}),
+      window_(screen_.PixelsPerInch(),
+              {[this](TForm1Definition::MenuItem item) {
+                   gate_.Run([this, item] { form_.MenuClick(item); });
+               },
+               [this] { Close(); }, [this] { gate_.Run([this] { Close(); }); }}),
       LMDLabel1_(window_.LMDLabel1()), Label1_(window_.Label1()), Label2_(window_.Label2()),
       tmUser_([this] { gate_.RunTick([this] { form_.tmUserTimer(); }); }, true),
       tmMain_([this] { gate_.RunTick([this] { form_.tmMainTimer(); }); }, false),

@@ -3,6 +3,7 @@
 #include "LabelFont.h"
 
 #include <QBitmap>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -118,6 +119,12 @@ void QtTimerWindow::SetTop(int top) {
 
 void QtTimerWindow::contextMenuEvent(QContextMenuEvent* event) {
     PopupMenu1_.popup(event->globalPos());
+}
+
+void QtTimerWindow::closeEvent(QCloseEvent* event) {
+    // The close ends the program; the window itself goes when the loop ends.
+    event->ignore();
+    handlers_.closeRequest();
 }
 
 bool QtTimerWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -1,0 +1,149 @@
+"""Closing the window, and the hand-over to a running copy, on the real
+programs under Xvfb with openbox: the Linux program and Dormo.exe under Wine.
+
+Command 1 and command 2 are probes that log when they start, so no test can
+switch the machine off.
+"""
+import os
+import subprocess
+import threading
+import time
+from pathlib import Path
+
+import pytest
+
+import harness
+
+# In test mode one step up is one minute: the countdown starts from 60 s, the
+# final minute on its first tick and command 2 on tick 61.
+COMMAND_TWO_AFTER = 61
+
+
+@pytest.fixture(scope="module")
+def tools():
+    harness.build_tools()
+
+
+@pytest.fixture(scope="module")
+def work(tmp_path_factory):
+    return tmp_path_factory.mktemp("close")
+
+
+@pytest.fixture(params=["linux", "win32"])
+def program(request, work, tools):
+    made = {p.name: p for p in harness.programs(work)}[request.param]
+    started = []  # (run directory, display) pairs to stop in teardown
+    yield made, started
+    for run_dir, display in started:
+        made.stop(run_dir, display)
+
+
+class Run:
+    """One copy of a program in a run directory of its own, on its own display."""
+
+    def __init__(self, program, started, name, settings, display=None):
+        self.program = program
+        self.display = display or harness.Display(wm=True)
+        self.own_display = display is None
+        self.dir = program.run_dir(name)
+        self.log1 = self.dir / "command1.log"
+        self.log2 = self.dir / "command2.log"
+        file1, param1 = program.command(self.log1)
+        file2, param2 = program.command(self.log2)
+        lines = ["[Timer]", "Test=1", *settings, "[AppStart]", f"FileName1={file1}",
+                 f"Param1={param1}", f"FileName2={file2}", f"Param2={param2}"]
+        program.ini(self.dir).write_bytes(harness.settings_bytes(lines, program.crlf))
+        started.append((self.dir, self.display))
+
+    def start(self):
+        after = time.time()
+        self.process = self.program.start(self.dir, self.display)
+        _, self.window, _ = self.display.wait("map", after, 60)
+        return self.window
+
+    def starts(self, log):
+        return log.read_text().splitlines() if log.exists() else []
+
+    def alive(self):
+        return self.program.pids(self.dir)
+
+    def close_window(self):
+        """Alt+F4 on the active window: openbox sends it the window system's
+        close request (WM_DELETE_WINDOW)."""
+        env = self.display.env()
+        subprocess.run(["xdotool", "windowactivate", "--sync", self.window], env=env,
+                       capture_output=True, timeout=10)
+        harness.sh("xdotool", "key", "alt+F4", env=env)
+        return time.time()
+
+    def finish(self):
+        if self.own_display:
+            self.display.close()
+
+
+def wait_until(condition, timeout):
+    end = time.time() + timeout
+    while time.time() < end:
+        if condition():
+            return True
+        time.sleep(0.2)
+    return condition()
+
+
+def close_in_setting(run, result):
+    """A time is set and the window closed before the idle commit."""
+    run.start()
+    run.display.key(run.window, "Up")  # one minute
+    result["closed"] = run.close_window()
+
+
+def close_in_final_minute(run, result):
+    """A minute committed with Escape: the window comes back at once in red,
+    command 1 starts, and the window is closed in the final minute."""
+    run.start()
+    run.display.key(run.window, "Up", "Escape")
+    committed = time.time()
+    run.display.wait("unmap", committed - 1, 20)
+    _, run.window, _ = run.display.wait("map", committed, 20)
+    assert wait_until(lambda: run.starts(run.log1), 10), "command 1 did not start"
+    result["closed"] = run.close_window()
+
+
+def test_closing_the_window_ends_the_program(program):
+    made, started = program
+    cases = {
+        # Idle time long enough to close the window before the commit.
+        "setting": (Run(made, started, "close-setting", ["TimePause=3"]), close_in_setting),
+        "final minute": (Run(made, started, "close-final", []), close_in_final_minute),
+    }
+    results = {name: {} for name in cases}
+    errors = []
+
+    def drive(name):
+        run, scenario = cases[name]
+        try:
+            scenario(run, results[name])
+        except Exception as error:  # reported below, on the test's own thread
+            errors.append(f"{name}: {error!r}")
+
+    threads = [threading.Thread(target=drive, args=(name,)) for name in cases]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    try:
+        assert not errors, errors
+        for name, (run, _) in cases.items():
+            assert wait_until(lambda: not run.alive(), 10), f"{name}: still running after close"
+        # Past the moment command 2 would have started had the countdown gone
+        # on: the setting case's idle commit comes at most 4 s after the close.
+        last_close = max(r["closed"] for r in results.values())
+        time.sleep(max(0.0, last_close + COMMAND_TWO_AFTER + 6 - time.time()))
+        setting, final = cases["setting"][0], cases["final minute"][0]
+        assert setting.starts(setting.log1) == [], "setting: command 1 started after the close"
+        assert setting.starts(setting.log2) == [], "setting: command 2 started after the close"
+        assert len(final.starts(final.log1)) == 1
+        assert final.starts(final.log2) == [], "final minute: command 2 started after the close"
+    finally:
+        for run, _ in cases.values():
+            run.finish()
