@@ -4,7 +4,7 @@ programs under Xvfb with openbox: the Linux program and Dormo.exe under Wine.
 Command 1 and command 2 are probes that log when they start, so no test can
 switch the machine off.
 """
-import os
+import shutil
 import subprocess
 import threading
 import time
@@ -58,8 +58,26 @@ class Run:
     def start(self):
         after = time.time()
         self.process = self.program.start(self.dir, self.display)
-        _, self.window, _ = self.display.wait("map", after, 60)
+        _, self.window, self.pid = self.display.wait("map", after, 60)
         return self.window
+
+    def start_second(self, lines):
+        """A later copy of the same identity with a settings file of its own."""
+        if self.program.name == "linux":
+            config = self.dir / "second-config"
+            (config / "dormo").mkdir(parents=True, exist_ok=True)
+            (config / "dormo" / "Dormo.INI").write_bytes(harness.settings_bytes(lines, False))
+            env = dict(self.program.env(self.dir, self.display), XDG_CONFIG_HOME=str(config))
+            return self.program.popen([str(harness.DORMO)], env)
+        second = self.dir / "second"
+        second.mkdir(exist_ok=True)
+        shutil.copy(self.dir / "Dormo.exe", second / "Dormo.exe")
+        (second / "Dormo.INI").write_bytes(harness.settings_bytes(lines, True))
+        return self.program.start(self.dir, self.display, exe="second/Dormo.exe")
+
+    def activate(self):
+        subprocess.run(["xdotool", "windowactivate", "--sync", self.window],
+                       env=self.display.env(), capture_output=True, timeout=10)
 
     def starts(self, log):
         return log.read_text().splitlines() if log.exists() else []
@@ -147,3 +165,43 @@ def test_closing_the_window_ends_the_program(program):
     finally:
         for run, _ in cases.values():
             run.finish()
+
+
+def test_a_second_copy_with_a_settings_error_shows_only_the_error(program):
+    made, started = program
+    run = Run(made, started, "second-error", ["TimePause=-1"])
+    try:
+        run.start()
+        after = time.time()
+        second = run.start_second(["[Text]", "FontSize=abc"])
+        _, box, pid = run.display.wait("map", after, 60)
+        assert pid != run.pid
+        time.sleep(3)  # time for a window of the second copy to follow the box
+        theirs = [w for w, p in run.display.windows().items() if p not in (run.pid, 0, None)]
+        assert theirs == [box], "the second copy showed a window besides its error box"
+        run.display.key(box, "Return")
+        second.wait(timeout=20)
+        assert run.alive(), "the running copy ended"
+    finally:
+        run.finish()
+
+
+def test_a_hand_over_to_the_active_copy_keeps_its_idle_count(program):
+    """The running copy is the active application, so the hand-over raises no
+    activation: the setting is taken TimePause + 1 ticks after the last key,
+    as if no second copy had started (else about four seconds later)."""
+    made, started = program
+    run = Run(made, started, "handover-active", ["TimePause=8"])
+    try:
+        run.start()
+        run.activate()
+        time.sleep(1)  # the activation of the first show has restarted the count
+        run.display.key(run.window, "Up")
+        pressed = time.time()
+        time.sleep(3)
+        run.start_second(["[Timer]", "Test=1"]).wait(timeout=30)
+        hidden, _, _ = run.display.wait("unmap", pressed, 30)
+        # The commit falls on the ninth tick after the key: 8 to 9 s.
+        assert hidden - pressed < 10.5, f"hidden {hidden - pressed:.1f} s after the key"
+    finally:
+        run.finish()

@@ -30,6 +30,8 @@ DormoApp::DormoApp(QApplication& application)
                      shell_, dialogs_},
             LinuxCommandDefaults()),
       hook_([this](const HookMessage& message) {
+          if (secondCopy_)
+              return;
           gate_.Run([this, message] { form_.AppOnMessage(message.message, message.wParam); });
       }) {
     application_.setQuitOnLastWindowClosed(false);
@@ -51,6 +53,9 @@ DormoApp::~DormoApp() {
 
 int DormoApp::Run() {
     const bool first = instance_.Claim([this] { OnComeBackRequest(); });
+    // A second copy only completes the settings file and ends: its error box
+    // must not bring up a timer window of its own through input or activation.
+    secondCopy_ = !first;
     // Both copies load (and complete) the settings file; an error there is
     // shown by the form before a later copy ends.
     gate_.Run([this] { form_.FormCreate(); });
@@ -64,6 +69,8 @@ int DormoApp::Run() {
 }
 
 void DormoApp::OnApplicationState(Qt::ApplicationState state) {
+    if (secondCopy_)
+        return;
     const bool activated = state == Qt::ApplicationActive && lastState_ != Qt::ApplicationActive;
     lastState_ = state;
     if (activated)
@@ -80,12 +87,12 @@ void DormoApp::OnComeBackRequest() {
         return;
     // The window comes up and asks to be the active one; if the window system
     // gives no activation (it is already ours, or it refuses), run it anyway.
-    activationAwaited_ = true;
     window_.ShowActive();
-    if (lastState_ == Qt::ApplicationActive) {
-        QueueActivate();
+    // Already the active application: the hand-over raises no activation,
+    // so the idle count and the countdown go on as they are.
+    if (lastState_ == Qt::ApplicationActive)
         return;
-    }
+    activationAwaited_ = true;
     activationFallback_.start(ActivationWaitMs);
 }
 
