@@ -4,6 +4,7 @@ programs under Xvfb with openbox: the Linux program and Dormo.exe under Wine.
 Command 1 and command 2 are probes that log when they start, so no test can
 switch the machine off.
 """
+import os
 import shutil
 import subprocess
 import threading
@@ -205,3 +206,39 @@ def test_a_hand_over_to_the_active_copy_keeps_its_idle_count(program):
         assert hidden - pressed < 10.5, f"hidden {hidden - pressed:.1f} s after the key"
     finally:
         run.finish()
+
+
+def test_edit_ini_opens_the_settings_file_as_a_document_even_when_executable(work, tools):
+    """Linux only: Windows opens a file by its extension, never by a run bit."""
+    made = harness.programs(work)[0]
+    run_dir = made.run_dir("edit-ini")
+    display = harness.Display(wm=True)
+    try:
+        ini = made.ini(run_dir)
+        ini.write_bytes(harness.settings_bytes(["[Timer]", "TimePause=-1"], False))
+        ini.chmod(0o755)  # as on a FAT or NTFS stick, or after chmod +x
+        # The desktop's opener, replaced by one that logs what it was given.
+        bin_dir = run_dir / "bin"
+        bin_dir.mkdir(exist_ok=True)
+        opened = run_dir / "opened.log"
+        opener = bin_dir / "xdg-open"
+        opener.write_text(f'#!/bin/sh\necho "$@" >> "{opened}"\n')
+        opener.chmod(0o755)
+        env = dict(made.env(run_dir, display), PATH=f"{bin_dir}:{os.environ['PATH']}")
+        env.pop("XDG_CURRENT_DESKTOP", None)
+        after = time.time()
+        made.popen([str(harness.DORMO)], env)
+        _, window, pid = display.wait("map", after, 60)
+        harness.sh("xdotool", "mousemove", "--window", window, "100", "80", "click", "3",
+                   env=display.env())
+        display.wait("map", after, 10)  # the context menu
+        time.sleep(0.5)
+        harness.sh("xdotool", "key", "Down", "Down", "Down", "Return", env=display.env())
+        assert wait_until(opened.exists, 10), "the settings file was not opened"
+        assert str(ini) in opened.read_text()
+        time.sleep(1)
+        shown = [w for w, p in display.windows().items() if p not in (0, None)]
+        assert shown == [window], "a message box came up"
+    finally:
+        made.stop(run_dir, display)
+        display.close()

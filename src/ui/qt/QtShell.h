@@ -15,6 +15,7 @@ public:
     static constexpr int NoAssociation = 31;
 
     int Open(const std::string& file, const std::string& parameters) override;
+    int OpenDocument(const std::string& file) override;
     // None of its own: the settings file is opened as a document.
     std::string TextEditor() const override { return {}; }
 };
