@@ -5,6 +5,11 @@
 
 #include <string>
 
+// The tallest character height a front end draws. The font engines of Qt and
+// of Wine's GDI draw nothing once a line's ascent passes 16383 pixels; this
+// leaves room for faces whose ascent is well above their em height.
+inline constexpr int LargestFontHeight = 10000;
+
 class BigLabel {
 public:
     virtual ~BigLabel() = default;
@@ -14,6 +19,7 @@ public:
     // A non-empty face name of at most 31 characters (the caller cuts it).
     virtual void SetFontName(const std::string& name) = 0;
     // Character height in screen pixels; any value may arrive from the settings
-    // file, and a front end keeps it within what its fonts can draw.
+    // file. 0 is the platform's default size; a front end keeps larger values
+    // to `LargestFontHeight`.
     virtual void SetFontHeight(int pixels) = 0;
 };

@@ -242,3 +242,33 @@ def test_edit_ini_opens_the_settings_file_as_a_document_even_when_executable(wor
     finally:
         made.stop(run_dir, display)
         display.close()
+
+
+def count_pixels(display, near):
+    """Pixels of the screen within 60 of the colour `near` in each component."""
+    shot = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=display.env(),
+                          capture_output=True, check=True).stdout
+    # P6 header: magic, width, height, maximum, each followed by one blank.
+    fields, pos = [], 0
+    while len(fields) < 4:
+        end = pos
+        while shot[end] not in b" \t\n\r":
+            end += 1
+        fields.append(shot[pos:end])
+        pos = end + 1
+    pixels = shot[pos:]
+    return sum(1 for i in range(0, len(pixels), 3)
+               if all(abs(pixels[i + c] - near[c]) <= 60 for c in range(3)))
+
+
+def test_font_size_zero_draws_the_number_at_the_default_size(program):
+    made, started = program
+    run = Run(made, started, "font-zero", ["TimePause=-1", "[Text]", "FontSize=0"])
+    try:
+        run.start()
+        time.sleep(2)  # drawn
+        # "OFF" at the desktop's default size (about 16 pixels high) has some
+        # forty pixels of nearly pure yellow; a one-pixel font none or a few.
+        assert count_pixels(run.display, (255, 255, 0)) > 15
+    finally:
+        run.finish()
