@@ -216,13 +216,33 @@ TEST(SettingsLoader, AnErrorStopsTheLoadAtItsKey) {
     }
 }
 
-TEST(SettingsLoader, AfterAStoppedLoadTheProgramStillRuns) {
-    SimPlatform sim;
-    sim.settingsText = "[Text]\r\nFontSize=abc\r\n";
-    sim.Start();
-    // PauseLeft was never set: the first idle tick finds 0 and closes "OFF".
-    sim.Advance(1);
-    EXPECT_TRUE(sim.ended());
+struct StoppedLoadCase {
+    const char* settings;
+    int ticksToEnd; // idle ticks after the first show's activation
+};
+
+// After a stopped load "OFF" is committed once the idle count runs out. The
+// count is 0 until the activation of the first show sets it to TimePause, or
+// leaves it at 0 when TimePause itself was the bad value.
+TEST(SettingsLoader, AfterAStoppedLoadTheProgramEndsAfterTheIdleCount) {
+    const StoppedLoadCase cases[] = {
+        {"[Text]\r\nFontSize=abc\r\n", 11},                 // TimePause 10 read first
+        {"[Timer]\r\nTimePause=3\r\nTimeMaximum=x\r\n", 4}, // TimePause + 1 ticks
+        {"[Timer]\r\nTimePause=abc\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        SimPlatform sim;
+        sim.settingsText = c.settings;
+        sim.Start();
+        ASSERT_EQ(sim.dialogs().size(), 1u);
+        sim.Activate();
+        sim.Pump();
+        sim.Advance(c.ticksToEnd - 1);
+        EXPECT_FALSE(sim.ended());
+        sim.Advance(1);
+        EXPECT_TRUE(sim.ended());
+    }
 }
 
 TEST(SettingsLoader, CommandTwoDefaultsComeFromTheFrontEnd) {
