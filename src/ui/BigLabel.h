@@ -5,9 +5,10 @@
 
 #include <string>
 
-// The tallest character height a front end draws. The font engines of Qt and
-// of Wine's GDI draw nothing once a line's ascent passes 16383 pixels; this
-// leaves room for faces whose ascent is well above their em height.
+// The tallest character height a front end draws. Qt draws nothing once a
+// font's ascent passes 16383 pixels (about 17650 pixels of height), Wine's GDI
+// nothing from about 20000 (tools/font-height-limit); 10000 leaves room for
+// faces whose ascent is well above their em height.
 inline constexpr int LargestFontHeight = 10000;
 
 class BigLabel {
