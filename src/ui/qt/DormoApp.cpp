@@ -86,7 +86,7 @@ void DormoApp::OnComeBackRequest() {
     if (gate_.Closing())
         return;
     // The window comes up and asks to be the active one; if the window system
-    // gives no activation (it is already ours, or it refuses), run it anyway.
+    // refuses the activation, the program runs it itself after a while.
     window_.ShowActive();
     // Already the active application: the hand-over raises no activation,
     // so the idle count and the countdown go on as they are.

@@ -1,7 +1,8 @@
 // "Open" on Linux: a file that names a program (a path with the run bit, or a
 // name found on PATH) is started detached with its parameters split like
 // shell words; anything else is opened with the desktop's default
-// application. Returns the shell's numbers of the seam: above 32 is success.
+// application, as `OpenDocument` opens any file. Returns the shell's numbers
+// of the seam: above 32 is success.
 // Owned by the front end.
 #pragma once
 

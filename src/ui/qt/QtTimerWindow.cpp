@@ -122,9 +122,10 @@ void QtTimerWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void QtTimerWindow::closeEvent(QCloseEvent* event) {
-    // The close ends the program; the window itself goes when the loop ends.
-    event->ignore();
+    // The close ends the program. Accepted, also when the loop's own end asks
+    // every window to close: an ignored close would cancel that end.
     handlers_.closeRequest();
+    event->accept();
 }
 
 bool QtTimerWindow::eventFilter(QObject* watched, QEvent* event) {
