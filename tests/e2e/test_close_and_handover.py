@@ -1,5 +1,8 @@
-"""Closing the window, and the hand-over to a running copy, on the real
-programs under Xvfb with openbox: the Linux program and Dormo.exe under Wine.
+"""The front ends' part of closing the window, a second copy's start (with a
+settings error, or handing over to a copy that is already active), "Edit INI
+file" on an executable settings file and FontSize=0, on the real programs
+under Xvfb with openbox: the Linux program and, where it applies, Dormo.exe
+under Wine.
 
 Command 1 and command 2 are probes that log when they start, so no test can
 switch the machine off.
@@ -9,7 +12,6 @@ import shutil
 import subprocess
 import threading
 import time
-from pathlib import Path
 
 import pytest
 
