@@ -28,6 +28,10 @@ bool Launcher::Launch(CommandKind kind) {
     const CommandLine command = CommandFor(kind);
     if (command.file.empty())
         return true;
+    // Without an editor of its own the settings file is a document, whatever
+    // its permissions say.
+    if (kind == CommandKind::SettingsEditor && platform_.shell.TextEditor().empty())
+        return platform_.shell.OpenDocument(command.file) > LastShellError;
     return platform_.shell.Open(command.file, command.parameters) > LastShellError;
 }
 

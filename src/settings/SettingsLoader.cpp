@@ -24,6 +24,20 @@ std::string ReadKey(SettingsFile& file, std::string_view section, std::string_vi
     return std::string(fallback);
 }
 
+// The first `count` characters of `text`: bytes in a code page, whole UTF-8
+// sequences (a lead byte and its continuation bytes) in UTF-8.
+std::string FirstCharacters(const std::string& text, std::size_t count, TextEncoding encoding) {
+    if (encoding == TextEncoding::CodePage)
+        return text.substr(0, count);
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+        if (!continuation && characters++ == count)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
 std::int32_t ReadInteger(SettingsFile& file, std::string_view section, std::string_view key,
                          std::string_view fallback) {
     return StrToInt(ReadKey(file, section, key, fallback));
@@ -65,7 +79,8 @@ void LoadSettings(TimerState& state, const Platform& platform, const CommandDefa
     // The label keeps its font when the name is empty.
     const std::string fontName = ReadKey(file, "Text", "FontName", "Impact");
     if (!fontName.empty())
-        platform.LMDLabel1.SetFontName(fontName.substr(0, MaxFontNameLength));
+        platform.LMDLabel1.SetFontName(
+            FirstCharacters(fontName, MaxFontNameLength, defaults.encoding));
     const std::int32_t fontSize = ReadInteger(file, "Text", "FontSize", "120");
     // A negative size names the same height, as the system's fonts take it.
     const std::int64_t pixels = FontPointsToPixels(fontSize, platform.screen.PixelsPerInch());

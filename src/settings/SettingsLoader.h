@@ -29,10 +29,17 @@ std::int32_t TimeStepFor(std::int32_t timeMaximum);
 // A font size in points as a character height in pixels, rounded.
 int FontPointsToPixels(std::int32_t points, int pixelsPerInch);
 
-// Command 2's defaults, which name the platform's own shutdown tool.
+// How a platform's texts are encoded: one byte a character in the system's
+// code page (Windows), or UTF-8 (Linux).
+enum class TextEncoding { CodePage, Utf8 };
+
+// What the settings differ in from one platform to another: command 2's
+// defaults, which name the platform's own shutdown tool, and the encoding of
+// the texts read from the file.
 struct CommandDefaults {
     std::string FileName2 = "shutdown.exe";
     std::string Param2 = "-s -t 0";
+    TextEncoding encoding = TextEncoding::CodePage;
 };
 
 void LoadSettings(TimerState& state, const Platform& platform,

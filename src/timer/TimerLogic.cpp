@@ -108,8 +108,11 @@ void TimerLogic::tmMainTimer() {
     if (state_.LeftSeconds == 0) {
         refused = !launcher_.Launch(CommandKind::Command2) || refused;
         CommitTime();
+    } else {
+        // The countdown ends at zero: while the program closes (and a refused
+        // command 2's message is open) the timer reads "OFF" in red, not "-1".
+        state_.LeftSeconds = WrappingDecrement(state_.LeftSeconds);
     }
-    state_.LeftSeconds = WrappingDecrement(state_.LeftSeconds);
     platform_.Label2.SetCaption(MinutesSecondsText(state_.LeftSeconds));
     ShowTime(state_.LeftSeconds);
     if (refused)

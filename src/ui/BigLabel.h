@@ -5,6 +5,12 @@
 
 #include <string>
 
+// The tallest character height a front end draws. Qt draws nothing once a
+// font's ascent passes 16383 pixels (about 17650 pixels of height), Wine's GDI
+// nothing from about 20000 (tools/font-height-limit); 10000 leaves room for
+// faces whose ascent is well above their em height.
+inline constexpr int LargestFontHeight = 10000;
+
 class BigLabel {
 public:
     virtual ~BigLabel() = default;
@@ -14,6 +20,7 @@ public:
     // A non-empty face name of at most 31 characters (the caller cuts it).
     virtual void SetFontName(const std::string& name) = 0;
     // Character height in screen pixels; any value may arrive from the settings
-    // file, and a front end keeps it within what its fonts can draw.
+    // file. 0 is the platform's default size; a front end keeps larger values
+    // to `LargestFontHeight`.
     virtual void SetFontHeight(int pixels) = 0;
 };

@@ -60,7 +60,10 @@ TEST(Countdown, WholeCycleCountsTicksAndStartsBothCommands) {
         EXPECT_EQ(Opened(sim), (std::vector<std::string>{"warn.exe|soon", "shutdown.exe|-s -t 0"}));
         EXPECT_TRUE(sim.ended());
         EXPECT_EQ(sim.mainTicks(), L + 1);
-        EXPECT_EQ(sim.label2(), "0:0-1"); // the tick finished after the close
+        // The countdown stops at zero: the tick that closes draws no "-1".
+        EXPECT_EQ(sim.label2(), "0:00");
+        EXPECT_EQ(sim.caption(), "OFF");
+        EXPECT_EQ(sim.color(), colors::Red);
     }
 }
 
@@ -243,11 +246,17 @@ TEST(Countdown, RefusedCommandTwoWaitsForTheUserThenEnds) {
     SimPlatform sim;
     sim.shellResults["shutdown.exe"] = 5;
     bool closedWhileOpen = false;
+    std::string captionBehind;
+    Rgb colorBehind{};
+    std::string label2Behind;
     sim.WhileDialogOpen([&] {
         closedWhileOpen = sim.closeRequested();
         sim.Advance(10); // nothing more is delivered
         sim.Key(vk::Up);
         sim.Pump();
+        captionBehind = sim.caption();
+        colorBehind = sim.color();
+        label2Behind = sim.label2();
     });
     StartCountdown(sim, 1);
     sim.Advance(61);
@@ -258,6 +267,10 @@ TEST(Countdown, RefusedCommandTwoWaitsForTheUserThenEnds) {
     EXPECT_FALSE(sim.dialogs()[0].dismissedByClose);
     EXPECT_EQ(Opened(sim), (std::vector<std::string>{"shutdown.exe|-s -t 0"}));
     EXPECT_EQ(sim.mainTicks(), 61);
+    // Behind the message the timer reads zero: "OFF" in red, and "0:00".
+    EXPECT_EQ(captionBehind, "OFF");
+    EXPECT_EQ(colorBehind, colors::Red);
+    EXPECT_EQ(label2Behind, "0:00");
 }
 
 TEST(Countdown, KeysInTheFailureMessageReachTheTimer) {

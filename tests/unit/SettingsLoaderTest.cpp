@@ -112,16 +112,54 @@ TEST(SettingsLoader, NegativeFontSizesGiveTheSameHeight) {
     }
 }
 
-TEST(SettingsLoader, FontNameIsCutAndAnEmptyOneKeepsTheFont) {
+TEST(SettingsLoader, AnEmptyFontNameKeepsTheFont) {
     SimPlatform sim;
     sim.settingsText = "[Text]\r\nFontName=\r\n";
     sim.Start();
     EXPECT_TRUE(sim.RecordsOf("font").empty());
+}
 
-    SimPlatform longName;
-    longName.settingsText = "[Text]\r\nFontName=" + std::string(40, 'F') + "\r\n";
-    longName.Start();
-    EXPECT_EQ(longName.RecordsOf("font"), (std::vector<SimRecord>{{"font", std::string(31, 'F')}}));
+std::string Repeated(std::string_view text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+struct FontNameCase {
+    const char* name;
+    TextEncoding encoding;
+    std::string value;
+    std::string used;
+};
+
+// A long name is cut to 31 characters: bytes in a code page, whole UTF-8
+// sequences on Linux, never in the middle of one.
+TEST(SettingsLoader, FontNameIsCutAtThirtyOneCharacters) {
+    const FontNameCase cases[] = {
+        {"code page", TextEncoding::CodePage, std::string(40, 'F'), std::string(31, 'F')},
+        // Cyrillic in code page 1251: one byte each.
+        {"code page 1251", TextEncoding::CodePage, std::string(40, '\xC6'),
+         std::string(31, '\xC6')},
+        {"ASCII in UTF-8", TextEncoding::Utf8, std::string(40, 'F'), std::string(31, 'F')},
+        // "Ж" is two bytes: 31 of them are 62 bytes.
+        {"two-byte letters", TextEncoding::Utf8, Repeated("Ж", 40), Repeated("Ж", 31)},
+        // 30 + 1 characters; a cut at 31 bytes would split the "Ж".
+        {"a letter across byte 31", TextEncoding::Utf8, std::string(30, 'F') + "Жx",
+         std::string(30, 'F') + "Ж"},
+        // "😴" is four bytes.
+        {"four-byte sequences", TextEncoding::Utf8, Repeated("😴", 32), Repeated("😴", 31)},
+        {"31 characters stay whole", TextEncoding::Utf8, Repeated("é", 31), Repeated("é", 31)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimPlatform sim;
+        sim.settingsText = "[Text]\r\nFontName=" + c.value + "\r\n";
+        CommandDefaults defaults;
+        defaults.encoding = c.encoding;
+        sim.Start(defaults);
+        EXPECT_EQ(sim.RecordsOf("font"), (std::vector<SimRecord>{{"font", c.used}}));
+    }
 }
 
 TEST(SettingsLoader, PresentErrorValueCountsAsMissing) {
@@ -178,13 +216,33 @@ TEST(SettingsLoader, AnErrorStopsTheLoadAtItsKey) {
     }
 }
 
-TEST(SettingsLoader, AfterAStoppedLoadTheProgramStillRuns) {
-    SimPlatform sim;
-    sim.settingsText = "[Text]\r\nFontSize=abc\r\n";
-    sim.Start();
-    // PauseLeft was never set: the first idle tick finds 0 and closes "OFF".
-    sim.Advance(1);
-    EXPECT_TRUE(sim.ended());
+struct StoppedLoadCase {
+    const char* settings;
+    int ticksToEnd; // idle ticks after the first show's activation
+};
+
+// After a stopped load "OFF" is committed once the idle count runs out. The
+// count is 0 until the activation of the first show sets it to TimePause, or
+// leaves it at 0 when TimePause itself was the bad value.
+TEST(SettingsLoader, AfterAStoppedLoadTheProgramEndsAfterTheIdleCount) {
+    const StoppedLoadCase cases[] = {
+        {"[Text]\r\nFontSize=abc\r\n", 11},                 // TimePause 10 read first
+        {"[Timer]\r\nTimePause=3\r\nTimeMaximum=x\r\n", 4}, // TimePause + 1 ticks
+        {"[Timer]\r\nTimePause=abc\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        SimPlatform sim;
+        sim.settingsText = c.settings;
+        sim.Start();
+        ASSERT_EQ(sim.dialogs().size(), 1u);
+        sim.Activate();
+        sim.Pump();
+        sim.Advance(c.ticksToEnd - 1);
+        EXPECT_FALSE(sim.ended());
+        sim.Advance(1);
+        EXPECT_TRUE(sim.ended());
+    }
 }
 
 TEST(SettingsLoader, CommandTwoDefaultsComeFromTheFrontEnd) {

@@ -38,7 +38,7 @@ TEST(ShowTime, MinutesAndSecondsOfTheStatusLabel) {
         {4995, "83:15"}, // 83 * 60 + 15
         {545, "9:05"},   // seconds below ten get a leading zero
         {60, "1:00"},    {0, "0:00"},
-        {-1, "0:0-1"}, // the tick after zero: remainder truncates toward zero
+        {-1, "0:0-1"}, // a negative value: remainder truncates toward zero
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(MinutesSecondsText(seconds), text) << seconds;

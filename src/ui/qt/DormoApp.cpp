@@ -4,9 +4,9 @@
 
 namespace {
 
-// Linux names its own shutdown tool for command 2.
+// Linux names its own shutdown tool for command 2; its texts are UTF-8.
 CommandDefaults LinuxCommandDefaults() {
-    return {"systemctl", "poweroff"};
+    return {"systemctl", "poweroff", TextEncoding::Utf8};
 }
 
 // How long a request to come back waits for the window system's activation
@@ -18,10 +18,11 @@ constexpr int ActivationWaitMs = 1000;
 DormoApp::DormoApp(QApplication& application)
     : application_(application), gate_([] { QCoreApplication::quit(); }),
       settings_(PrepareSettingsFile()),
-      window_(screen_.PixelsPerInch(), {[this](TForm1Definition::MenuItem item) {
-                                            gate_.Run([this, item] { form_.MenuClick(item); });
-                                        },
-                                        [this] { Close(); }}),
+      window_(screen_.PixelsPerInch(),
+              {[this](TForm1Definition::MenuItem item) {
+                   gate_.Run([this, item] { form_.MenuClick(item); });
+               },
+               [this] { Close(); }, [this] { gate_.Run([this] { Close(); }); }}),
       LMDLabel1_(window_.LMDLabel1()), Label1_(window_.Label1()), Label2_(window_.Label2()),
       tmUser_([this] { gate_.RunTick([this] { form_.tmUserTimer(); }); }, true),
       tmMain_([this] { gate_.RunTick([this] { form_.tmMainTimer(); }); }, false),
@@ -29,6 +30,8 @@ DormoApp::DormoApp(QApplication& application)
                      shell_, dialogs_},
             LinuxCommandDefaults()),
       hook_([this](const HookMessage& message) {
+          if (secondCopy_)
+              return;
           gate_.Run([this, message] { form_.AppOnMessage(message.message, message.wParam); });
       }) {
     dialogs_.SetOwner(window_);
@@ -51,6 +54,9 @@ DormoApp::~DormoApp() {
 
 int DormoApp::Run() {
     const bool first = instance_.Claim([this] { OnComeBackRequest(); });
+    // A second copy only completes the settings file and ends: its error box
+    // must not bring up a timer window of its own through input or activation.
+    secondCopy_ = !first;
     // Both copies load (and complete) the settings file; an error there is
     // shown by the form before a later copy ends.
     gate_.Run([this] { form_.FormCreate(); });
@@ -64,6 +70,8 @@ int DormoApp::Run() {
 }
 
 void DormoApp::OnApplicationState(Qt::ApplicationState state) {
+    if (secondCopy_)
+        return;
     const bool activated = state == Qt::ApplicationActive && lastState_ != Qt::ApplicationActive;
     lastState_ = state;
     if (activated)
@@ -79,13 +87,13 @@ void DormoApp::OnComeBackRequest() {
     if (gate_.Closing())
         return;
     // The window comes up and asks to be the active one; if the window system
-    // gives no activation (it is already ours, or it refuses), run it anyway.
-    activationAwaited_ = true;
+    // refuses the activation, the program runs it itself after a while.
     window_.ShowActive();
-    if (lastState_ == Qt::ApplicationActive) {
-        QueueActivate();
+    // Already the active application: the hand-over raises no activation,
+    // so the idle count and the countdown go on as they are.
+    if (lastState_ == Qt::ApplicationActive)
         return;
-    }
+    activationAwaited_ = true;
     activationFallback_.start(ActivationWaitMs);
 }
 

@@ -53,6 +53,8 @@ private:
     InputHook hook_;
     SingleInstance instance_;
     Qt::ApplicationState lastState_ = Qt::ApplicationInactive;
+    // Another copy runs: this one takes no input and no activation.
+    bool secondCopy_ = false;
     // Set by a later copy's request; cleared when the activation arrives.
     bool activationAwaited_ = false;
     QTimer activationFallback_;

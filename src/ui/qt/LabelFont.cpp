@@ -1,14 +1,10 @@
 #include "LabelFont.h"
 
+#include "ui/BigLabel.h"
+
 #include <QFontDatabase>
 
 #include <algorithm>
-
-namespace {
-// Heights a font can be drawn at; the settings file may ask for any number.
-constexpr int SmallestHeight = 1;
-constexpr int LargestHeight = 2000;
-} // namespace
 
 QString DrawableFamily(const QString& family) {
     if (QFontDatabase::hasFamily(family))
@@ -18,6 +14,8 @@ QString DrawableFamily(const QString& family) {
 
 QFont LabelFont(const QString& family, int pixels) {
     QFont font(DrawableFamily(family));
-    font.setPixelSize(std::clamp(pixels, SmallestHeight, LargestHeight));
+    // A height of 0 (or less) keeps the desktop's default size.
+    if (pixels > 0)
+        font.setPixelSize(std::min(pixels, LargestFontHeight));
     return font;
 }

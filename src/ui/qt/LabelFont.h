@@ -9,5 +9,6 @@
 
 // `family` if installed, else the general face.
 QString DrawableFamily(const QString& family);
-// A font of `family` with an em height of `pixels`, kept to 1..2000.
+// A font of `family` with an em height of `pixels`, at most
+// `LargestFontHeight`; 0 is the desktop's default size.
 QFont LabelFont(const QString& family, int pixels);

@@ -35,7 +35,11 @@ int QtShell::Open(const std::string& file, const std::string& parameters) {
         // No working directory: the program inherits the timer's own.
         return QProcess::startDetached(program, arguments) ? Started : FileNotFound;
     }
-    const QFileInfo document(name);
+    return OpenDocument(file);
+}
+
+int QtShell::OpenDocument(const std::string& file) {
+    const QFileInfo document(QString::fromStdString(file));
     if (!document.exists())
         return FileNotFound;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(document.absoluteFilePath()))

@@ -1,7 +1,8 @@
 // "Open" on Linux: a file that names a program (a path with the run bit, or a
 // name found on PATH) is started detached with its parameters split like
 // shell words; anything else is opened with the desktop's default
-// application. Returns the shell's numbers of the seam: above 32 is success.
+// application, as `OpenDocument` opens any file. Returns the shell's numbers
+// of the seam: above 32 is success.
 // Owned by the front end.
 #pragma once
 
@@ -15,6 +16,7 @@ public:
     static constexpr int NoAssociation = 31;
 
     int Open(const std::string& file, const std::string& parameters) override;
+    int OpenDocument(const std::string& file) override;
     // None of its own: the settings file is opened as a document.
     std::string TextEditor() const override { return {}; }
 };

@@ -3,6 +3,7 @@
 #include "LabelFont.h"
 
 #include <QBitmap>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -118,6 +119,13 @@ void QtTimerWindow::SetTop(int top) {
 
 void QtTimerWindow::contextMenuEvent(QContextMenuEvent* event) {
     PopupMenu1_.popup(event->globalPos());
+}
+
+void QtTimerWindow::closeEvent(QCloseEvent* event) {
+    // The close ends the program. Accepted, also when the loop's own end asks
+    // every window to close: an ignored close would cancel that end.
+    handlers_.closeRequest();
+    event->accept();
 }
 
 bool QtTimerWindow::eventFilter(QObject* watched, QEvent* event) {

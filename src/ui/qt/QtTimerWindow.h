@@ -20,6 +20,9 @@ public:
     struct Handlers {
         std::function<void(TForm1Definition::MenuItem)> menuClick;
         std::function<void()> close; // TimerWindow::Close()
+        // The window system asks the window to close (Alt+F4, a window
+        // menu's "Close"): the program ends, as on the timer logic's close.
+        std::function<void()> closeRequest;
     };
 
     QtTimerWindow(int pixelsPerInch, Handlers handlers);
@@ -42,6 +45,7 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

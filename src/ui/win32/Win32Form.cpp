@@ -88,8 +88,8 @@ void Win32BigLabel::SetFontName(const std::string& name) {
 }
 
 void Win32BigLabel::SetFontHeight(int pixels) {
-    // Beyond these the font mapper draws nothing useful or fails.
-    fontHeight_ = std::clamp(pixels, 1, 2000);
+    // 0 is the font mapper's default height; beyond the largest it draws nothing.
+    fontHeight_ = std::clamp(pixels, 0, LargestFontHeight);
     RebuildFont();
 }
 
