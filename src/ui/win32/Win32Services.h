@@ -37,9 +37,11 @@ private:
     UniqueHandle lock_;
 };
 
+// ShellExecuteA's "open"; its results above 32 mean the file was opened,
+// the others name the reason for a refusal.
 class Win32Shell final : public Shell {
 public:
-    int Open(const std::string& file, const std::string& parameters) override;
+    bool Open(const std::string& file, const std::string& parameters) override;
     std::string TextEditor() const override { return "notepad.exe"; }
 };
 
