@@ -12,10 +12,9 @@ constexpr std::size_t MaxFontNameLength = 31;
 
 // Reads one key; a missing key (or one that reads "Error") takes its default,
 // which is written back at once.
-std::string ReadKey(SettingsFile& file, std::string_view section, std::string_view key,
-                    std::string_view fallback) {
-    const std::string s(section);
-    const std::string k(key);
+std::string ReadKey(SettingsFile& file, const SettingsKey& key, std::string_view fallback) {
+    const std::string s(key.section);
+    const std::string k(key.key);
     std::string value = file.Read(s, k, std::string(MissingValue));
     if (value != MissingValue)
         return value;
@@ -38,9 +37,12 @@ std::string FirstCharacters(const std::string& text, std::size_t count, TextEnco
     return text;
 }
 
-std::int32_t ReadInteger(SettingsFile& file, std::string_view section, std::string_view key,
-                         std::string_view fallback) {
-    return StrToInt(ReadKey(file, section, key, fallback));
+std::string ReadKey(SettingsFile& file, const SettingsKey& key) {
+    return ReadKey(file, key, key.fallback);
+}
+
+std::int32_t ReadInteger(SettingsFile& file, const SettingsKey& key) {
+    return StrToInt(ReadKey(file, key));
 }
 
 } // namespace
@@ -67,29 +69,29 @@ int FontPointsToPixels(std::int32_t points, int pixelsPerInch) {
 void LoadSettings(TimerState& state, const Platform& platform, const CommandDefaults& defaults) {
     SettingsFile& file = platform.settings;
 
-    state.TimePause = ReadInteger(file, "Timer", "TimePause", "10");
-    state.TimeMaximum = NormalisedTimeMaximum(ReadInteger(file, "Timer", "TimeMaximum", "120"));
+    state.TimePause = ReadInteger(file, SettingsKeyNamed("TimePause"));
+    state.TimeMaximum = NormalisedTimeMaximum(ReadInteger(file, SettingsKeyNamed("TimeMaximum")));
     state.TimeStep = TimeStepFor(state.TimeMaximum);
 
-    state.FileName1 = ReadKey(file, "AppStart", "FileName1", "");
-    state.Param1 = ReadKey(file, "AppStart", "Param1", "");
-    state.FileName2 = ReadKey(file, "AppStart", "FileName2", defaults.FileName2);
-    state.Param2 = ReadKey(file, "AppStart", "Param2", defaults.Param2);
+    state.FileName1 = ReadKey(file, SettingsKeyNamed("FileName1"));
+    state.Param1 = ReadKey(file, SettingsKeyNamed("Param1"));
+    state.FileName2 = ReadKey(file, SettingsKeyNamed("FileName2"), defaults.FileName2);
+    state.Param2 = ReadKey(file, SettingsKeyNamed("Param2"), defaults.Param2);
 
     // The label keeps its font when the name is empty.
-    const std::string fontName = ReadKey(file, "Text", "FontName", "Impact");
+    const std::string fontName = ReadKey(file, SettingsKeyNamed("FontName"));
     if (!fontName.empty())
         platform.LMDLabel1.SetFontName(
             FirstCharacters(fontName, MaxFontNameLength, defaults.encoding));
-    const std::int32_t fontSize = ReadInteger(file, "Text", "FontSize", "120");
+    const std::int32_t fontSize = ReadInteger(file, SettingsKeyNamed("FontSize"));
     // A negative size names the same height, as the system's fonts take it.
     const std::int64_t pixels = FontPointsToPixels(fontSize, platform.screen.PixelsPerInch());
     platform.LMDLabel1.SetFontHeight(static_cast<int>(
         std::min<std::int64_t>(pixels < 0 ? -pixels : pixels, std::numeric_limits<int>::max())));
 
-    const std::int32_t top = ReadInteger(file, "Timer", "PositionTop", "50");
-    const std::int32_t left = ReadInteger(file, "Timer", "PositionLeft", "50");
-    if (ReadKey(file, "Timer", "PositionCenter", "1") == "1") {
+    const std::int32_t top = ReadInteger(file, SettingsKeyNamed("PositionTop"));
+    const std::int32_t left = ReadInteger(file, SettingsKeyNamed("PositionLeft"));
+    if (ReadKey(file, SettingsKeyNamed("PositionCenter")) == "1") {
         platform.window.SetLeft(platform.screen.Width() / 2 - platform.window.Width() / 2);
         platform.window.SetTop(platform.screen.Height() / 2 - platform.window.Height() / 2);
     } else {
@@ -97,5 +99,5 @@ void LoadSettings(TimerState& state, const Platform& platform, const CommandDefa
         platform.window.SetLeft(left);
     }
 
-    state.TestMode = ReadKey(file, "Timer", "Test", "0") == "1";
+    state.TestMode = ReadKey(file, SettingsKeyNamed("Test")) == "1";
 }

@@ -4,11 +4,6 @@
 
 namespace {
 
-// Linux names its own shutdown tool for command 2; its texts are UTF-8.
-CommandDefaults LinuxCommandDefaults() {
-    return {"systemctl", "poweroff", TextEncoding::Utf8};
-}
-
 // How long a request to come back waits for the window system's activation
 // before the program runs it itself.
 constexpr int ActivationWaitMs = 1000;
