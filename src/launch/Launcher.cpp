@@ -1,6 +1,6 @@
 #include "launch/Launcher.h"
 
-Launcher::Launcher(const TimerState& state, const Platform& platform)
+Launcher::Launcher(const SettingsValues& state, const Platform& platform)
     : state_(state), platform_(platform) {}
 
 CommandLine Launcher::CommandFor(CommandKind kind) const {

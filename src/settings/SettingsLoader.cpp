@@ -66,17 +66,18 @@ int FontPointsToPixels(std::int32_t points, int pixelsPerInch) {
                                                      std::numeric_limits<int>::max()));
 }
 
-void LoadSettings(TimerState& state, const Platform& platform, const CommandDefaults& defaults) {
+void LoadSettings(SettingsValues& values, const Platform& platform,
+                  const CommandDefaults& defaults) {
     SettingsFile& file = platform.settings;
 
-    state.TimePause = ReadInteger(file, SettingsKeyNamed("TimePause"));
-    state.TimeMaximum = NormalisedTimeMaximum(ReadInteger(file, SettingsKeyNamed("TimeMaximum")));
-    state.TimeStep = TimeStepFor(state.TimeMaximum);
+    values.TimePause = ReadInteger(file, SettingsKeyNamed("TimePause"));
+    values.TimeMaximum = NormalisedTimeMaximum(ReadInteger(file, SettingsKeyNamed("TimeMaximum")));
+    values.TimeStep = TimeStepFor(values.TimeMaximum);
 
-    state.FileName1 = ReadKey(file, SettingsKeyNamed("FileName1"));
-    state.Param1 = ReadKey(file, SettingsKeyNamed("Param1"));
-    state.FileName2 = ReadKey(file, SettingsKeyNamed("FileName2"), defaults.FileName2);
-    state.Param2 = ReadKey(file, SettingsKeyNamed("Param2"), defaults.Param2);
+    values.FileName1 = ReadKey(file, SettingsKeyNamed("FileName1"));
+    values.Param1 = ReadKey(file, SettingsKeyNamed("Param1"));
+    values.FileName2 = ReadKey(file, SettingsKeyNamed("FileName2"), defaults.FileName2);
+    values.Param2 = ReadKey(file, SettingsKeyNamed("Param2"), defaults.Param2);
 
     // The label keeps its font when the name is empty.
     const std::string fontName = ReadKey(file, SettingsKeyNamed("FontName"));
@@ -99,5 +100,5 @@ void LoadSettings(TimerState& state, const Platform& platform, const CommandDefa
         platform.window.SetLeft(left);
     }
 
-    state.TestMode = ReadKey(file, SettingsKeyNamed("Test")) == "1";
+    values.TestMode = ReadKey(file, SettingsKeyNamed("Test")) == "1";
 }

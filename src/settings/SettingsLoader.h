@@ -5,9 +5,9 @@
 // keys after it are then neither read nor written.
 #pragma once
 
+#include "services/Platform.h"
 #include "settings/SettingsKeys.h"
-#include "timer/TimerState.h"
-#include "ui/Platform.h"
+#include "settings/SettingsValues.h"
 
 #include <cstdint>
 #include <string>
@@ -42,5 +42,5 @@ inline CommandDefaults LinuxCommandDefaults() {
             std::string(LinuxFallback(SettingsKeyNamed("Param2"))), TextEncoding::Utf8};
 }
 
-void LoadSettings(TimerState& state, const Platform& platform,
+void LoadSettings(SettingsValues& values, const Platform& platform,
                   const CommandDefaults& defaults = {});

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "launch/Launcher.h"
+#include "services/Platform.h"
 #include "settings/SettingsLoader.h"
 #include "timer/TimerState.h"
 #include "timer/UserInput.h"
-#include "ui/Platform.h"
 
 #include <cstdint>
 

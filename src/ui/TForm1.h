@@ -7,11 +7,11 @@
 #pragma once
 
 #include "launch/Launcher.h"
+#include "services/Platform.h"
 #include "settings/SettingsLoader.h"
 #include "timer/TimerLogic.h"
 #include "timer/TimerState.h"
 #include "timer/UserInput.h"
-#include "ui/Platform.h"
 #include "ui/TForm1Definition.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // time. Message dialogs run a scripted nested loop, then return.
 #pragma once
 
-#include "ui/Platform.h"
+#include "services/Platform.h"
 #include "timer/UserInput.h"
 #include "ui/TForm1.h"
 

@@ -5,7 +5,7 @@
 // started or the document opened. Owned by the front end.
 #pragma once
 
-#include "ui/Shell.h"
+#include "services/Shell.h"
 
 class QtShell final : public Shell {
 public:

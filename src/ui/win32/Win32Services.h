@@ -3,10 +3,10 @@
 // message boxes. Owned by WinMain for the whole run.
 #pragma once
 
-#include "ui/Dialogs.h"
-#include "ui/Screen.h"
-#include "ui/SettingsFile.h"
-#include "ui/Shell.h"
+#include "services/Dialogs.h"
+#include "services/Screen.h"
+#include "services/SettingsFile.h"
+#include "services/Shell.h"
 #include "ui/win32/Win32Handles.h"
 
 #include <string>
