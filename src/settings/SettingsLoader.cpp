@@ -10,6 +10,17 @@ namespace {
 
 constexpr std::size_t MaxFontNameLength = 31;
 
+// `TimeMaximum` runs from one hour to a day, in whole hours; up to two hours
+// the ring steps by 10 minutes, above that by 30.
+constexpr std::int64_t MinutesPerHour = 60;
+constexpr std::int64_t LongestMaximum = 24 * MinutesPerHour;
+constexpr std::int32_t FineStepsUpTo = 120;
+constexpr std::int32_t FineStep = 10;
+constexpr std::int32_t CoarseStep = 30;
+
+// A point is a 72nd of an inch.
+constexpr std::int64_t PointsPerInch = 72;
+
 // Reads one key; a missing key (or one that reads "Error") takes its default,
 // which is written back at once.
 std::string ReadKey(SettingsFile& file, const SettingsKey& key, std::string_view fallback) {
@@ -49,19 +60,23 @@ std::int32_t ReadInteger(SettingsFile& file, const SettingsKey& key) {
 
 std::int32_t NormalisedTimeMaximum(std::int32_t minutes) {
     std::int64_t value = minutes;
-    if (value % 60 != 0)
-        value = (value / 60 + 1) * 60;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 60, 1440));
+    if (value % MinutesPerHour != 0)
+        value = (value / MinutesPerHour + 1) * MinutesPerHour;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(value, MinutesPerHour, LongestMaximum));
 }
 
 std::int32_t TimeStepFor(std::int32_t timeMaximum) {
-    return timeMaximum <= 120 ? 10 : 30;
+    return timeMaximum <= FineStepsUpTo ? FineStep : CoarseStep;
 }
 
 int FontPointsToPixels(std::int32_t points, int pixelsPerInch) {
-    // Rounded half away from zero, as the system's multiply-and-divide does.
+    // Rounded to the nearest pixel, halves away from zero, so that a size and
+    // its negative give heights of the same magnitude.
     const std::int64_t product = static_cast<std::int64_t>(points) * pixelsPerInch;
-    const std::int64_t rounded = product >= 0 ? (product + 36) / 72 : (product - 36) / 72;
+    const std::int64_t half = PointsPerInch / 2;
+    const std::int64_t rounded =
+        product >= 0 ? (product + half) / PointsPerInch : (product - half) / PointsPerInch;
     return static_cast<int>(std::clamp<std::int64_t>(rounded, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
 }
@@ -85,7 +100,7 @@ void LoadSettings(SettingsValues& values, const Platform& platform,
         platform.LMDLabel1.SetFontName(
             FirstCharacters(fontName, MaxFontNameLength, defaults.encoding));
     const std::int32_t fontSize = ReadInteger(file, SettingsKeyNamed("FontSize"));
-    // A negative size names the same height, as the system's fonts take it.
+    // A negative size asks for the same height as its positive one.
     const std::int64_t pixels = FontPointsToPixels(fontSize, platform.screen.PixelsPerInch());
     platform.LMDLabel1.SetFontHeight(static_cast<int>(
         std::min<std::int64_t>(pixels < 0 ? -pixels : pixels, std::numeric_limits<int>::max())));

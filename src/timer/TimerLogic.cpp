@@ -6,8 +6,8 @@
 
 namespace {
 // In test mode the ring ends at ten minutes, whatever the maximum says.
-constexpr std::int32_t TestModeLimit = 600;
-constexpr std::int32_t FinalMinute = 60;
+constexpr std::int32_t TestModeLimit = 10 * SecondsPerMinute;
+constexpr std::int32_t FinalMinute = SecondsPerMinute;
 } // namespace
 
 TimerLogic::TimerLogic(TimerState& state, Launcher& launcher, const Platform& platform,
@@ -61,13 +61,13 @@ void TimerLogic::AppOnMessage(UserInput input) {
 }
 
 void TimerLogic::ChangeTime(bool Decrease) {
-    const std::int32_t delta = Decrease ? -60 : 60;
+    const std::int32_t delta = Decrease ? -SecondsPerMinute : SecondsPerMinute;
     std::int32_t limit = 0;
     if (state_.TestMode) {
         limit = TestModeLimit;
         state_.SetSeconds += delta;
     } else {
-        limit = state_.TimeMaximum * 60;
+        limit = state_.TimeMaximum * SecondsPerMinute;
         state_.SetSeconds += state_.TimeStep * delta;
     }
     if (state_.SetSeconds > limit)

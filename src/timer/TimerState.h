@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+inline constexpr std::int32_t SecondsPerMinute = 60;
+
 struct TimerState : SettingsValues {
     std::int32_t SetSeconds = 0;  // set time, a multiple of 60; 0 is "OFF"
     std::int32_t LeftSeconds = 0; // seconds left in the countdown
@@ -16,9 +18,9 @@ struct TimerState : SettingsValues {
     bool LastMinute = false;      // the final minute, window shown in red
 };
 
-// One second less. A count below the smallest value goes on from the largest
-// instead of trapping: a negative idle time (`TimePause`) counts on, and never
-// reaches 0, for as long as the program runs.
+// One second less. Below the smallest value the count goes on from the
+// largest instead of overflowing, so any idle time read from the settings
+// file (even the smallest number) keeps counting.
 constexpr std::int32_t WrappingDecrement(std::int32_t value) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) - 1u);
 }

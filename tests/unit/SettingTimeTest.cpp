@@ -157,7 +157,7 @@ TEST(SettingTime, TheSmallestPauseCountsDownWithoutOverflow) {
     sim.settingsText = "[Timer]\r\nTimePause=-2147483648\r\n";
     sim.Start();
     sim.Advance(3);
-    EXPECT_EQ(sim.label1(), "2147483645"); // wrapped like a 32-bit register
+    EXPECT_EQ(sim.label1(), "2147483645"); // counted on from the largest value
     EXPECT_TRUE(sim.visible());
 }
 

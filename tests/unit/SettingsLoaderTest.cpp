@@ -40,9 +40,8 @@ TEST(SettingsLoader, FirstStartWritesTheTwelveKeysAndShowsOff) {
     ASSERT_EQ(writes.size(), SettingsKeys.size());
     for (std::size_t i = 0; i < writes.size(); ++i) {
         const SettingsKey& row = SettingsKeys[i];
-        EXPECT_EQ(writes[i].detail,
-                  std::string(row.section) + "|" + std::string(row.key) + "|" +
-                      std::string(row.fallback));
+        EXPECT_EQ(writes[i].detail, std::string(row.section) + "|" + std::string(row.key) + "|" +
+                                        std::string(row.fallback));
     }
     EXPECT_EQ(sim.caption(), "OFF");
     EXPECT_EQ(sim.color(), colors::Yellow);
