@@ -60,10 +60,10 @@ struct KeyCase {
 // The keys the timer acts on, and a few others that must not be mistaken for
 // them ('%', '&' and '(' share their numbers with the arrows elsewhere).
 const KeyCase KeyCases[] = {
-    {Qt::Key_Up, UserInput::StepUp},         {Qt::Key_Right, UserInput::StepUp},
-    {Qt::Key_Down, UserInput::StepDown},     {Qt::Key_Left, UserInput::StepDown},
-    {Qt::Key_Escape, UserInput::Escape},     {Qt::Key_A, UserInput::OtherKey},
-    {Qt::Key_Percent, UserInput::OtherKey},  {Qt::Key_Ampersand, UserInput::OtherKey},
+    {Qt::Key_Up, UserInput::StepUp},          {Qt::Key_Right, UserInput::StepUp},
+    {Qt::Key_Down, UserInput::StepDown},      {Qt::Key_Left, UserInput::StepDown},
+    {Qt::Key_Escape, UserInput::Escape},      {Qt::Key_A, UserInput::OtherKey},
+    {Qt::Key_Percent, UserInput::OtherKey},   {Qt::Key_Ampersand, UserInput::OtherKey},
     {Qt::Key_ParenLeft, UserInput::OtherKey}, {Qt::Key_Return, UserInput::OtherKey},
 };
 
