@@ -1,9 +1,9 @@
 #include "ui/win32/Win32Application.h"
 
 #include "ui/win32/Win32Failure.h"
+#include "ui/win32/Win32Input.h"
 #include "ui/win32/Win32Ticker.h"
 
-#include <cstdint>
 #include <string>
 
 namespace {
@@ -16,36 +16,6 @@ thread_local Win32Application* threadApplication = nullptr;
 
 std::string Title() {
     return std::string(TForm1Definition::ApplicationTitle);
-}
-
-// The timer's input for a message from the queue. Mouse messages from the
-// move up to the middle button's double click keep the window open; the
-// wheel's distance sits in the high half of wParam, so the sign of the whole
-// word gives the direction (no distance counts as towards the user).
-UserInput InputFor(UINT message, WPARAM wParam) {
-    if (message == WM_KEYDOWN) {
-        switch (wParam) {
-        case VK_UP:
-        case VK_RIGHT:
-            return UserInput::StepUp;
-        case VK_DOWN:
-        case VK_LEFT:
-            return UserInput::StepDown;
-        case VK_ESCAPE:
-            return UserInput::Escape;
-        default:
-            return UserInput::OtherKey;
-        }
-    }
-    if (message == WM_SYSKEYDOWN)
-        return UserInput::SystemKey;
-    if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK)
-        return UserInput::Pointer;
-    if (message == WM_MOUSEWHEEL)
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam)) > 0
-                   ? UserInput::WheelUp
-                   : UserInput::WheelDown;
-    return UserInput::Other;
 }
 
 bool IsInput(UINT message) {
