@@ -1,6 +1,6 @@
 # Set-up, build and test entry points. Every target installs what it needs
 # with apt-get (Debian 12, as root) when it is missing.
-.PHONY: all deps linux win32 win64 unit win32-unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress e2e-win32-platform e2e-stacking e2e-close package-win32 release run package package-test run-win32 format clean
+.PHONY: all deps linux win32 win64 unit win32-unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress e2e-win32-platform e2e-stacking e2e-close e2e-settings-keys package-win32 release run package package-test run-win32 format clean
 
 all: linux win32
 
@@ -81,13 +81,17 @@ e2e-win32-platform: win32 $(WINE_BUILD)
 e2e-close: linux win32 $(WINE_BUILD)
 	/usr/bin/python3 -m pytest -q tests/e2e/test_close_and_handover.py
 
+# The settings keys' reader for the end-to-end expectations, and the README's
+# key table against the program's.
+e2e-settings-keys:
+	/usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e/test_settings_keys.py
 
 # The final minute's failure message opens above the timer window, run after
 # run (Debian's python3, which has python3-pytest).
 e2e-stacking: linux
 	/usr/bin/python3 -m pytest -q tests/e2e/test_message_box_stacking.py
 
-test: unit win32-unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress e2e-win32-platform e2e-stacking e2e-close package-test
+test: unit win32-unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress e2e-win32-platform e2e-stacking e2e-close e2e-settings-keys package-test
 
 # The Linux program alone, optimised and without the tests: what make run
 # starts and make package packs.

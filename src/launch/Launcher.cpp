@@ -1,11 +1,6 @@
 #include "launch/Launcher.h"
 
-namespace {
-// The shell's numbers above this one mean the file was opened.
-constexpr int LastShellError = 32;
-} // namespace
-
-Launcher::Launcher(const TimerState& state, const Platform& platform)
+Launcher::Launcher(const SettingsValues& state, const Platform& platform)
     : state_(state), platform_(platform) {}
 
 CommandLine Launcher::CommandFor(CommandKind kind) const {
@@ -31,8 +26,8 @@ bool Launcher::Launch(CommandKind kind) {
     // Without an editor of its own the settings file is a document, whatever
     // its permissions say.
     if (kind == CommandKind::SettingsEditor && platform_.shell.TextEditor().empty())
-        return platform_.shell.OpenDocument(command.file) > LastShellError;
-    return platform_.shell.Open(command.file, command.parameters) > LastShellError;
+        return platform_.shell.OpenDocument(command.file);
+    return platform_.shell.Open(command.file, command.parameters);
 }
 
 void Launcher::ReportFailure() {

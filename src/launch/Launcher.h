@@ -1,10 +1,11 @@
 // Starts command 1, command 2 and the settings editor through the shell and
-// reports a start that the shell refused. Reads the commands from the
-// program's `TimerState`; lives as long as the window.
+// reports a start that the shell refused. Reads the commands from the values
+// of the settings file that the program's `TimerState` holds; lives as long
+// as the window.
 #pragma once
 
-#include "timer/TimerState.h"
-#include "ui/Platform.h"
+#include "services/Platform.h"
+#include "settings/SettingsValues.h"
 
 #include <string>
 
@@ -28,7 +29,7 @@ struct CommandLine {
 
 class Launcher {
 public:
-    Launcher(const TimerState& state, const Platform& platform);
+    Launcher(const SettingsValues& state, const Platform& platform);
 
     // The file and parameters of a kind; the editor's path is built anew.
     CommandLine CommandFor(CommandKind kind) const;
@@ -45,6 +46,6 @@ public:
     void EditINIfile1Click() { StartCommand(CommandKind::SettingsEditor); }
 
 private:
-    const TimerState& state_;
+    const SettingsValues& state_;
     Platform platform_;
 };

@@ -7,8 +7,8 @@
 // lost. Nothing is kept between calls; PortableSettingsFile only holds a path.
 #pragma once
 
+#include "services/SettingsFile.h"
 #include "settings/ProfileText.h"
-#include "ui/SettingsFile.h"
 
 #include <chrono>
 #include <functional>

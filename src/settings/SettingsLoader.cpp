@@ -10,12 +10,22 @@ namespace {
 
 constexpr std::size_t MaxFontNameLength = 31;
 
+// `TimeMaximum` runs from one hour to a day, in whole hours; up to two hours
+// the ring steps by 10 minutes, above that by 30.
+constexpr std::int64_t MinutesPerHour = 60;
+constexpr std::int64_t LongestMaximum = 24 * MinutesPerHour;
+constexpr std::int32_t FineStepsUpTo = 120;
+constexpr std::int32_t FineStep = 10;
+constexpr std::int32_t CoarseStep = 30;
+
+// A point is a 72nd of an inch.
+constexpr std::int64_t PointsPerInch = 72;
+
 // Reads one key; a missing key (or one that reads "Error") takes its default,
 // which is written back at once.
-std::string ReadKey(SettingsFile& file, std::string_view section, std::string_view key,
-                    std::string_view fallback) {
-    const std::string s(section);
-    const std::string k(key);
+std::string ReadKey(SettingsFile& file, const SettingsKey& key, std::string_view fallback) {
+    const std::string s(key.section);
+    const std::string k(key.key);
     std::string value = file.Read(s, k, std::string(MissingValue));
     if (value != MissingValue)
         return value;
@@ -38,58 +48,66 @@ std::string FirstCharacters(const std::string& text, std::size_t count, TextEnco
     return text;
 }
 
-std::int32_t ReadInteger(SettingsFile& file, std::string_view section, std::string_view key,
-                         std::string_view fallback) {
-    return StrToInt(ReadKey(file, section, key, fallback));
+std::string ReadKey(SettingsFile& file, const SettingsKey& key) {
+    return ReadKey(file, key, key.fallback);
+}
+
+std::int32_t ReadInteger(SettingsFile& file, const SettingsKey& key) {
+    return StrToInt(ReadKey(file, key));
 }
 
 } // namespace
 
 std::int32_t NormalisedTimeMaximum(std::int32_t minutes) {
     std::int64_t value = minutes;
-    if (value % 60 != 0)
-        value = (value / 60 + 1) * 60;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 60, 1440));
+    if (value % MinutesPerHour != 0)
+        value = (value / MinutesPerHour + 1) * MinutesPerHour;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(value, MinutesPerHour, LongestMaximum));
 }
 
 std::int32_t TimeStepFor(std::int32_t timeMaximum) {
-    return timeMaximum <= 120 ? 10 : 30;
+    return timeMaximum <= FineStepsUpTo ? FineStep : CoarseStep;
 }
 
 int FontPointsToPixels(std::int32_t points, int pixelsPerInch) {
-    // Rounded half away from zero, as the system's multiply-and-divide does.
+    // Rounded to the nearest pixel, halves away from zero, so that a size and
+    // its negative give heights of the same magnitude.
     const std::int64_t product = static_cast<std::int64_t>(points) * pixelsPerInch;
-    const std::int64_t rounded = product >= 0 ? (product + 36) / 72 : (product - 36) / 72;
+    const std::int64_t half = PointsPerInch / 2;
+    const std::int64_t rounded =
+        product >= 0 ? (product + half) / PointsPerInch : (product - half) / PointsPerInch;
     return static_cast<int>(std::clamp<std::int64_t>(rounded, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
 }
 
-void LoadSettings(TimerState& state, const Platform& platform, const CommandDefaults& defaults) {
+void LoadSettings(SettingsValues& values, const Platform& platform,
+                  const CommandDefaults& defaults) {
     SettingsFile& file = platform.settings;
 
-    state.TimePause = ReadInteger(file, "Timer", "TimePause", "10");
-    state.TimeMaximum = NormalisedTimeMaximum(ReadInteger(file, "Timer", "TimeMaximum", "120"));
-    state.TimeStep = TimeStepFor(state.TimeMaximum);
+    values.TimePause = ReadInteger(file, SettingsKeyNamed("TimePause"));
+    values.TimeMaximum = NormalisedTimeMaximum(ReadInteger(file, SettingsKeyNamed("TimeMaximum")));
+    values.TimeStep = TimeStepFor(values.TimeMaximum);
 
-    state.FileName1 = ReadKey(file, "AppStart", "FileName1", "");
-    state.Param1 = ReadKey(file, "AppStart", "Param1", "");
-    state.FileName2 = ReadKey(file, "AppStart", "FileName2", defaults.FileName2);
-    state.Param2 = ReadKey(file, "AppStart", "Param2", defaults.Param2);
+    values.FileName1 = ReadKey(file, SettingsKeyNamed("FileName1"));
+    values.Param1 = ReadKey(file, SettingsKeyNamed("Param1"));
+    values.FileName2 = ReadKey(file, SettingsKeyNamed("FileName2"), defaults.FileName2);
+    values.Param2 = ReadKey(file, SettingsKeyNamed("Param2"), defaults.Param2);
 
     // The label keeps its font when the name is empty.
-    const std::string fontName = ReadKey(file, "Text", "FontName", "Impact");
+    const std::string fontName = ReadKey(file, SettingsKeyNamed("FontName"));
     if (!fontName.empty())
         platform.LMDLabel1.SetFontName(
             FirstCharacters(fontName, MaxFontNameLength, defaults.encoding));
-    const std::int32_t fontSize = ReadInteger(file, "Text", "FontSize", "120");
-    // A negative size names the same height, as the system's fonts take it.
+    const std::int32_t fontSize = ReadInteger(file, SettingsKeyNamed("FontSize"));
+    // A negative size asks for the same height as its positive one.
     const std::int64_t pixels = FontPointsToPixels(fontSize, platform.screen.PixelsPerInch());
     platform.LMDLabel1.SetFontHeight(static_cast<int>(
         std::min<std::int64_t>(pixels < 0 ? -pixels : pixels, std::numeric_limits<int>::max())));
 
-    const std::int32_t top = ReadInteger(file, "Timer", "PositionTop", "50");
-    const std::int32_t left = ReadInteger(file, "Timer", "PositionLeft", "50");
-    if (ReadKey(file, "Timer", "PositionCenter", "1") == "1") {
+    const std::int32_t top = ReadInteger(file, SettingsKeyNamed("PositionTop"));
+    const std::int32_t left = ReadInteger(file, SettingsKeyNamed("PositionLeft"));
+    if (ReadKey(file, SettingsKeyNamed("PositionCenter")) == "1") {
         platform.window.SetLeft(platform.screen.Width() / 2 - platform.window.Width() / 2);
         platform.window.SetTop(platform.screen.Height() / 2 - platform.window.Height() / 2);
     } else {
@@ -97,5 +115,5 @@ void LoadSettings(TimerState& state, const Platform& platform, const CommandDefa
         platform.window.SetLeft(left);
     }
 
-    state.TestMode = ReadKey(file, "Timer", "Test", "0") == "1";
+    values.TestMode = ReadKey(file, SettingsKeyNamed("Test")) == "1";
 }

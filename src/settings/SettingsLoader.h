@@ -5,19 +5,13 @@
 // keys after it are then neither read nor written.
 #pragma once
 
-#include "timer/TimerState.h"
-#include "ui/Platform.h"
+#include "services/Platform.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsValues.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// A key of the settings file and the value written for it when missing.
-struct SettingsKey {
-    std::string_view section;
-    std::string_view key;
-    std::string_view fallback;
-};
 
 // The value a read returns for a missing key, to tell it from an empty one.
 inline constexpr std::string_view MissingValue = "Error";
@@ -37,10 +31,16 @@ enum class TextEncoding { CodePage, Utf8 };
 // defaults, which name the platform's own shutdown tool, and the encoding of
 // the texts read from the file.
 struct CommandDefaults {
-    std::string FileName2 = "shutdown.exe";
-    std::string Param2 = "-s -t 0";
+    std::string FileName2{SettingsKeyNamed("FileName2").fallback};
+    std::string Param2{SettingsKeyNamed("Param2").fallback};
     TextEncoding encoding = TextEncoding::CodePage;
 };
 
-void LoadSettings(TimerState& state, const Platform& platform,
+// Linux names its own shutdown tool for command 2; its texts are UTF-8.
+inline CommandDefaults LinuxCommandDefaults() {
+    return {std::string(LinuxFallback(SettingsKeyNamed("FileName2"))),
+            std::string(LinuxFallback(SettingsKeyNamed("Param2"))), TextEncoding::Utf8};
+}
+
+void LoadSettings(SettingsValues& values, const Platform& platform,
                   const CommandDefaults& defaults = {});

@@ -3,7 +3,7 @@
 // up, the last minute in seconds and red).
 #pragma once
 
-#include "ui/Rgb.h"
+#include "services/Rgb.h"
 
 #include <cstdint>
 #include <string>

@@ -1,14 +1,13 @@
 #include "timer/TimerLogic.h"
 
 #include "timer/ShowTime.h"
-#include "ui/Messages.h"
 
 #include <utility>
 
 namespace {
 // In test mode the ring ends at ten minutes, whatever the maximum says.
-constexpr std::int32_t TestModeLimit = 600;
-constexpr std::int32_t FinalMinute = 60;
+constexpr std::int32_t TestModeLimit = 10 * SecondsPerMinute;
+constexpr std::int32_t FinalMinute = SecondsPerMinute;
 } // namespace
 
 TimerLogic::TimerLogic(TimerState& state, Launcher& launcher, const Platform& platform,
@@ -30,37 +29,45 @@ void TimerLogic::ShowTime(std::int32_t Seconds) {
     platform_.LMDLabel1.SetFontColor(display.color);
 }
 
-void TimerLogic::AppOnMessage(std::uint32_t message, std::uint32_t wParam) {
-    if (message == msg::KeyDown) {
-        if (wParam == vk::Up || wParam == vk::Right)
+void TimerLogic::AppOnMessage(UserInput input) {
+    switch (input) {
+    case UserInput::StepUp:
+    case UserInput::StepDown:
+    case UserInput::Escape:
+    case UserInput::OtherKey:
+        if (input == UserInput::StepUp)
             ChangeTime(false);
-        else if (wParam == vk::Down || wParam == vk::Left)
+        else if (input == UserInput::StepDown)
             ChangeTime(true);
+        // Every ordinary key press keeps the window open, Escape too: it
+        // commits after the idle count is restarted.
         state_.PauseLeft = state_.TimePause;
-        if (wParam == vk::Escape)
+        if (input == UserInput::Escape)
             CommitTime();
         return;
-    }
-    if (message >= msg::MouseMove && message <= msg::MButtonDblClk) {
+    case UserInput::Pointer:
         state_.PauseLeft = state_.TimePause;
         return;
-    }
-    if (message == msg::MouseWheel) {
-        // The distance sits in the high half, so the sign of the whole word
-        // is the direction: away from the user steps up.
-        ChangeTime(static_cast<std::int32_t>(wParam) <= 0);
+    case UserInput::WheelUp:
+    case UserInput::WheelDown:
+        // One step per turn, whatever its distance.
+        ChangeTime(input == UserInput::WheelDown);
         state_.PauseLeft = state_.TimePause;
+        return;
+    case UserInput::SystemKey:
+    case UserInput::Other:
+        return;
     }
 }
 
 void TimerLogic::ChangeTime(bool Decrease) {
-    const std::int32_t delta = Decrease ? -60 : 60;
+    const std::int32_t delta = Decrease ? -SecondsPerMinute : SecondsPerMinute;
     std::int32_t limit = 0;
     if (state_.TestMode) {
         limit = TestModeLimit;
         state_.SetSeconds += delta;
     } else {
-        limit = state_.TimeMaximum * 60;
+        limit = state_.TimeMaximum * SecondsPerMinute;
         state_.SetSeconds += state_.TimeStep * delta;
     }
     if (state_.SetSeconds > limit)

@@ -5,9 +5,10 @@
 #pragma once
 
 #include "launch/Launcher.h"
+#include "services/Platform.h"
 #include "settings/SettingsLoader.h"
 #include "timer/TimerState.h"
-#include "ui/Platform.h"
+#include "timer/UserInput.h"
 
 #include <cstdint>
 
@@ -20,8 +21,9 @@ public:
     void FormCreate();
     // Draws `Seconds` on the big label in the current display mode.
     void ShowTime(std::int32_t Seconds);
-    // The application-wide input hook.
-    void AppOnMessage(std::uint32_t message, std::uint32_t wParam);
+    // The application-wide input hook: arrows and the wheel step the time,
+    // keys and the mouse restart the idle count, Escape commits.
+    void AppOnMessage(UserInput input);
     // One step around the ring, down when `Decrease`.
     void ChangeTime(bool Decrease);
     void tmUserTimer();

@@ -23,9 +23,9 @@ void TForm1::FormCreate() {
     });
 }
 
-void TForm1::AppOnMessage(std::uint32_t message, std::uint32_t wParam) {
+void TForm1::AppOnMessage(UserInput input) {
     if (hooked_)
-        Run([&] { logic_.AppOnMessage(message, wParam); });
+        Run([&] { logic_.AppOnMessage(input); });
 }
 
 void TForm1::AppOnActivate() {

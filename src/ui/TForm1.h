@@ -7,10 +7,11 @@
 #pragma once
 
 #include "launch/Launcher.h"
+#include "services/Platform.h"
 #include "settings/SettingsLoader.h"
 #include "timer/TimerLogic.h"
 #include "timer/TimerState.h"
-#include "ui/Platform.h"
+#include "timer/UserInput.h"
 #include "ui/TForm1Definition.h"
 
 #include <cstdint>
@@ -26,9 +27,9 @@ public:
     // Start-up: hooks input and activation, loads the settings file, resets
     // the timer and shows "OFF". Called once, before the window is shown.
     void FormCreate();
-    // Every message the event loop takes from the queue, before it is
+    // Every input the event loop takes from the queue, before it is
     // dispatched; ignored until `FormCreate` has hooked it.
-    void AppOnMessage(std::uint32_t message, std::uint32_t wParam);
+    void AppOnMessage(UserInput input);
     // The program became the active application; delivered on a later turn of
     // the loop than the activation itself. Ignored until hooked.
     void AppOnActivate();

@@ -3,7 +3,7 @@
 // Every front end builds its window from these values, scaled to the screen.
 #pragma once
 
-#include "ui/Rgb.h"
+#include "services/Rgb.h"
 
 #include <array>
 #include <string_view>

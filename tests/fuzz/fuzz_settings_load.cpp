@@ -3,6 +3,7 @@
 // the error box); a completed load leaves a sound timer state, and a key that
 // was present reads the same afterwards.
 #include "settings/ProfileText.h"
+#include "settings/SettingsKeys.h"
 #include "sim/SimPlatform.h"
 
 #include "FuzzCheck.h"
@@ -11,13 +12,6 @@
 #include <string>
 
 namespace {
-
-const char* const Keys[][2] = {
-    {"Timer", "TimePause"},    {"Timer", "TimeMaximum"},    {"AppStart", "FileName1"},
-    {"AppStart", "Param1"},    {"AppStart", "FileName2"},   {"AppStart", "Param2"},
-    {"Text", "FontName"},      {"Text", "FontSize"},        {"Timer", "PositionTop"},
-    {"Timer", "PositionLeft"}, {"Timer", "PositionCenter"}, {"Timer", "Test"},
-};
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -41,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(state.TimeStep == (state.TimeMaximum <= 120 ? 10 : 30));
         CHECK(sim.caption() == "OFF");
     }
-    for (const auto& [section, key] : Keys) {
+    for (const SettingsKey& row : SettingsKeys) {
+        const std::string section(row.section);
+        const std::string key(row.key);
         const std::string was = profile::ReadFromText(file, section, key, "\x01missing");
         if (was != "\x01missing" && was != "Error")
             CHECK(profile::ReadFromText(sim.settingsText, section, key, "\x01missing") == was);

@@ -119,10 +119,9 @@ public:
 
     struct ShellImpl final : Shell {
         explicit ShellImpl(SimPlatform& s) : sim(s) {}
-        int Open(const std::string& file, const std::string& parameters) override {
+        bool Open(const std::string& file, const std::string& parameters) override {
             sim.Record("open", file + "|" + parameters);
-            const auto found = sim.shellResults.find(file);
-            return found == sim.shellResults.end() ? 42 : found->second;
+            return sim.shellRefuses.count(file) == 0;
         }
         std::string TextEditor() const override { return sim.textEditor; }
         SimPlatform& sim;
@@ -210,12 +209,12 @@ void SimPlatform::StopTicker(int index) {
     Record(index == 0 ? "tmUser" : "tmMain", "stop");
 }
 
-void SimPlatform::Post(std::uint32_t message, std::uint32_t wParam) {
-    queue_.push_back({false, message, wParam});
+void SimPlatform::Input(UserInput input) {
+    queue_.push_back({false, input});
 }
 
 void SimPlatform::Activate() {
-    queue_.push_back({true, 0, 0});
+    queue_.push_back({true, UserInput::Other});
 }
 
 void SimPlatform::Dispatch(const std::function<void()>& handler) {
@@ -233,7 +232,7 @@ void SimPlatform::DeliverQueued() {
         if (q.activation)
             Dispatch([this] { form_->AppOnActivate(); });
         else
-            Dispatch([this, q] { form_->AppOnMessage(q.message, q.wParam); });
+            Dispatch([this, q] { form_->AppOnMessage(q.input); });
     }
 }
 

@@ -5,14 +5,15 @@
 // time. Message dialogs run a scripted nested loop, then return.
 #pragma once
 
-#include "ui/Platform.h"
+#include "services/Platform.h"
+#include "timer/UserInput.h"
 #include "ui/TForm1.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,8 @@ public:
     TForm1& form() { return *form_; }
 
     // --- driving the loop -------------------------------------------------
-    void Post(std::uint32_t message, std::uint32_t wParam = 0);
-    void Key(std::uint32_t virtualKey) { Post(0x0100, virtualKey); }
+    // Queues an input for the hook, as a front end's hook delivers it.
+    void Input(UserInput input);
     void Activate(); // the program becomes the active application
     // Delivers what is queued, one message a turn; activation comes on the
     // turn after the one that queued it.
@@ -102,7 +103,7 @@ public:
     std::string settingsText; // the settings file's bytes
     bool refuseWrites = false;
     std::string textEditor = "notepad.exe";
-    std::map<std::string, int> shellResults; // by file; others succeed with 42
+    std::set<std::string> shellRefuses; // files the shell refuses to open; others start
 
 private:
     struct SimTicker {
@@ -112,8 +113,7 @@ private:
     };
     struct Queued {
         bool activation = false;
-        std::uint32_t message = 0;
-        std::uint32_t wParam = 0;
+        UserInput input = UserInput::Other;
     };
 
 public:

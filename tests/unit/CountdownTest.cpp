@@ -1,5 +1,4 @@
 #include "sim/SimPlatform.h"
-#include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +10,8 @@ void StartCountdown(SimPlatform& sim, int steps, std::string file = "[Timer]\r\n
     sim.settingsText = std::move(file);
     sim.Start();
     for (int i = 0; i < steps; ++i)
-        sim.Key(vk::Up);
-    sim.Key(vk::Escape);
+        sim.Input(UserInput::StepUp);
+    sim.Input(UserInput::Escape);
     sim.Pump();
     ASSERT_TRUE(sim.mainRunning());
     sim.ClearRecords();
@@ -146,9 +145,9 @@ TEST(Countdown, ActivationStepToOffAndWaitClosesWithoutCommands) {
     StartCountdown(sim, 3);
     sim.Advance(30);
     sim.Activate();
-    sim.Key(vk::Down);
-    sim.Key(vk::Down);
-    sim.Key(vk::Down);
+    sim.Input(UserInput::StepDown);
+    sim.Input(UserInput::StepDown);
+    sim.Input(UserInput::StepDown);
     sim.Pump();
     EXPECT_EQ(sim.caption(), "OFF");
     sim.Advance(11);
@@ -161,7 +160,7 @@ TEST(Countdown, AStepRestartsTheCountdownFromTheNewSetting) {
     StartCountdown(sim, 3);
     sim.Advance(30); // 150 left
     sim.Activate();
-    sim.Key(vk::Up); // from the set 3 minutes, not from what is left
+    sim.Input(UserInput::StepUp); // from the set 3 minutes, not from what is left
     sim.Pump();
     EXPECT_EQ(sim.caption(), "4");
     EXPECT_EQ(sim.form().State().LeftSeconds, 240);
@@ -172,7 +171,7 @@ TEST(Countdown, AStepInTheFinalMinuteReturnsToSetting) {
     StartCountdown(sim, 5);
     sim.Advance(250); // 50 left, window up in red
     ASSERT_TRUE(sim.form().State().LastMinute);
-    sim.Key(vk::Up);
+    sim.Input(UserInput::StepUp);
     sim.Pump();
     EXPECT_FALSE(sim.form().State().LastMinute);
     EXPECT_TRUE(sim.userRunning());
@@ -188,7 +187,7 @@ TEST(Countdown, AStepInTheFinalMinuteReturnsToSetting) {
     SimPlatform toOff;
     StartCountdown(toOff, 10);
     toOff.Advance(560);
-    toOff.Key(vk::Up); // 10 is the test-mode limit: one more is "OFF"
+    toOff.Input(UserInput::StepUp); // 10 is the test-mode limit: one more is "OFF"
     toOff.Pump();
     EXPECT_EQ(toOff.caption(), "OFF");
     EXPECT_EQ(toOff.color(), colors::Yellow);
@@ -198,13 +197,13 @@ TEST(Countdown, EscapeInTheFinalMinuteActsOnlyInTheLastSecond) {
     SimPlatform sim;
     StartCountdown(sim, 1);
     sim.Advance(30);
-    sim.Key(vk::Escape);
+    sim.Input(UserInput::Escape);
     sim.Pump();
     EXPECT_FALSE(sim.closeRequested());
     EXPECT_TRUE(sim.mainRunning());
     sim.Advance(30); // the tick that finds 1 leaves 0: "OFF" in red
     EXPECT_EQ(sim.caption(), "OFF");
-    sim.Key(vk::Escape);
+    sim.Input(UserInput::Escape);
     sim.Pump();
     EXPECT_TRUE(sim.ended());
     sim.Advance(5);
@@ -214,7 +213,7 @@ TEST(Countdown, EscapeInTheFinalMinuteActsOnlyInTheLastSecond) {
 // A command the shell refuses must neither stop nor repeat the countdown.
 TEST(Countdown, RefusedCommandOneLetsTheCountdownGoOn) {
     SimPlatform sim;
-    sim.shellResults["missing.exe"] = 2;
+    sim.shellRefuses.insert("missing.exe");
     sim.WhileDialogOpen([&] { sim.Advance(5); });
     StartCountdown(sim, 1, "[Timer]\r\nTest=1\r\n[AppStart]\r\nFileName1=missing.exe\r\n");
     sim.NextTick(); // finds 60
@@ -231,7 +230,7 @@ TEST(Countdown, RefusedCommandOneLetsTheCountdownGoOn) {
 
 TEST(Countdown, ZeroEndsTheProgramWhileCommandOnesMessageIsOpen) {
     SimPlatform sim;
-    sim.shellResults["missing.exe"] = 2;
+    sim.shellRefuses.insert("missing.exe");
     sim.WhileDialogOpen([&] { sim.Advance(120); }); // nobody dismisses it
     StartCountdown(sim, 1, "[Timer]\r\nTest=1\r\n[AppStart]\r\nFileName1=missing.exe\r\n");
     sim.NextTick();
@@ -244,7 +243,7 @@ TEST(Countdown, ZeroEndsTheProgramWhileCommandOnesMessageIsOpen) {
 
 TEST(Countdown, RefusedCommandTwoWaitsForTheUserThenEnds) {
     SimPlatform sim;
-    sim.shellResults["shutdown.exe"] = 5;
+    sim.shellRefuses.insert("shutdown.exe");
     bool closedWhileOpen = false;
     std::string captionBehind;
     Rgb colorBehind{};
@@ -252,7 +251,7 @@ TEST(Countdown, RefusedCommandTwoWaitsForTheUserThenEnds) {
     sim.WhileDialogOpen([&] {
         closedWhileOpen = sim.closeRequested();
         sim.Advance(10); // nothing more is delivered
-        sim.Key(vk::Up);
+        sim.Input(UserInput::StepUp);
         sim.Pump();
         captionBehind = sim.caption();
         colorBehind = sim.color();
@@ -275,9 +274,9 @@ TEST(Countdown, RefusedCommandTwoWaitsForTheUserThenEnds) {
 
 TEST(Countdown, KeysInTheFailureMessageReachTheTimer) {
     SimPlatform sim;
-    sim.shellResults["missing.exe"] = 2;
+    sim.shellRefuses.insert("missing.exe");
     sim.WhileDialogOpen([&] {
-        sim.Key(vk::Up); // a step taken in the message returns to setting
+        sim.Input(UserInput::StepUp); // a step taken in the message returns to setting
         sim.Pump();
     });
     StartCountdown(sim, 1, "[Timer]\r\nTest=1\r\n[AppStart]\r\nFileName1=missing.exe\r\n");

@@ -43,13 +43,12 @@ TEST(Launcher, EmptyFileStartsNothingAndSaysNothing) {
     EXPECT_TRUE(sim.dialogs().empty());
 }
 
-TEST(Launcher, OnlyNumbersAbove32AreSuccess) {
-    const std::pair<int, bool> cases[] = {{33, true}, {42, true}, {32, false},
-                                          {2, false}, {0, false}, {-1, false}};
-    for (const auto& [result, started] : cases) {
-        SCOPED_TRACE(result);
+TEST(Launcher, OnlyARefusedStartIsReported) {
+    for (const bool started : {true, false}) {
+        SCOPED_TRACE(started);
         SimPlatform sim;
-        sim.shellResults["shutdown.exe"] = result;
+        if (!started)
+            sim.shellRefuses.insert("shutdown.exe");
         sim.Start();
         sim.Menu(MenuItem::StartCommand21);
         EXPECT_EQ(sim.dialogs().size(), started ? 0u : 1u);

@@ -3,30 +3,46 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace {
 
-// What the first start writes, key by key, into a file that does not exist.
-constexpr const char* FreshFile = "[Timer]\r\n"
-                                  "TimePause=10\r\n"
-                                  "TimeMaximum=120\r\n"
-                                  "PositionTop=50\r\n"
-                                  "PositionLeft=50\r\n"
-                                  "PositionCenter=1\r\n"
-                                  "Test=0\r\n"
-                                  "[AppStart]\r\n"
-                                  "FileName1=\r\n"
-                                  "Param1=\r\n"
-                                  "FileName2=shutdown.exe\r\n"
-                                  "Param2=-s -t 0\r\n"
-                                  "[Text]\r\n"
-                                  "FontName=Impact\r\n"
-                                  "FontSize=120\r\n";
+// What the first start writes into a file that does not exist: each key of
+// the table with its default (the Linux one when `onLinux`), the keys of a
+// section in the order they are read, the sections in the order first met.
+std::string FreshFile(bool onLinux) {
+    std::vector<std::string_view> sections;
+    for (const SettingsKey& row : SettingsKeys) {
+        if (std::find(sections.begin(), sections.end(), row.section) == sections.end())
+            sections.push_back(row.section);
+    }
+    std::string text;
+    for (const std::string_view section : sections) {
+        text += "[" + std::string(section) + "]\r\n";
+        for (const SettingsKey& row : SettingsKeys) {
+            if (row.section == section)
+                text += std::string(row.key) + "=" +
+                        std::string(onLinux ? LinuxFallback(row) : row.fallback) + "\r\n";
+        }
+    }
+    return text;
+}
 
 TEST(SettingsLoader, FirstStartWritesTheTwelveKeysAndShowsOff) {
     SimPlatform sim;
     const TimerState& state = sim.Start().State();
-    EXPECT_EQ(sim.settingsText, FreshFile);
-    EXPECT_EQ(sim.RecordsOf("write").size(), 12u);
+    EXPECT_EQ(sim.settingsText, FreshFile(false));
+    // Written one by one as they are read, in the table's order.
+    const auto writes = sim.RecordsOf("write");
+    ASSERT_EQ(writes.size(), SettingsKeys.size());
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const SettingsKey& row = SettingsKeys[i];
+        EXPECT_EQ(writes[i].detail, std::string(row.section) + "|" + std::string(row.key) + "|" +
+                                        std::string(row.fallback));
+    }
     EXPECT_EQ(sim.caption(), "OFF");
     EXPECT_EQ(sim.color(), colors::Yellow);
     EXPECT_TRUE(sim.visible());
@@ -247,7 +263,8 @@ TEST(SettingsLoader, AfterAStoppedLoadTheProgramEndsAfterTheIdleCount) {
 
 TEST(SettingsLoader, CommandTwoDefaultsComeFromTheFrontEnd) {
     SimPlatform sim;
-    sim.Start(CommandDefaults{"systemctl", "poweroff"});
+    sim.Start(LinuxCommandDefaults());
+    EXPECT_EQ(sim.settingsText, FreshFile(true));
     EXPECT_NE(sim.settingsText.find("FileName2=systemctl\r\nParam2=poweroff\r\n"),
               std::string::npos);
     EXPECT_EQ(sim.form().State().FileName2, "systemctl");

@@ -1,5 +1,4 @@
 #include "sim/SimPlatform.h"
-#include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,7 @@ TEST(TypicalUse, ThirtyMinutesFromStartToShutdown) {
     // 2. Three presses of the up arrow, each restarting the idle count.
     for (const char* expected : {"10", "20", "30"}) {
         sim.Advance(3);
-        sim.Key(vk::Up);
+        sim.Input(UserInput::StepUp);
         sim.Pump();
         EXPECT_EQ(sim.caption(), expected);
         EXPECT_EQ(sim.color(), colors::Lime);

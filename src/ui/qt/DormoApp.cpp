@@ -4,11 +4,6 @@
 
 namespace {
 
-// Linux names its own shutdown tool for command 2; its texts are UTF-8.
-CommandDefaults LinuxCommandDefaults() {
-    return {"systemctl", "poweroff", TextEncoding::Utf8};
-}
-
 // How long a request to come back waits for the window system's activation
 // before the program runs it itself.
 constexpr int ActivationWaitMs = 1000;
@@ -29,10 +24,10 @@ DormoApp::DormoApp(QApplication& application)
       form_(Platform{window_, LMDLabel1_, Label1_, Label2_, tmUser_, tmMain_, screen_, settings_,
                      shell_, dialogs_},
             LinuxCommandDefaults()),
-      hook_([this](const HookMessage& message) {
+      hook_([this](UserInput input) {
           if (secondCopy_)
               return;
-          gate_.Run([this, message] { form_.AppOnMessage(message.message, message.wParam); });
+          gate_.Run([this, input] { form_.AppOnMessage(input); });
       }) {
     dialogs_.SetOwner(window_);
     application_.setQuitOnLastWindowClosed(false);

@@ -1,6 +1,6 @@
 #include "LabelFont.h"
 
-#include "ui/BigLabel.h"
+#include "services/BigLabel.h"
 
 #include <QFontDatabase>
 

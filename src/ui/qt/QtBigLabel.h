@@ -4,7 +4,7 @@
 // as long as the window.
 #pragma once
 
-#include "ui/BigLabel.h"
+#include "services/BigLabel.h"
 
 #include <QLabel>
 

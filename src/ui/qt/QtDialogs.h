@@ -6,7 +6,7 @@
 // for the user. Owned by the front end.
 #pragma once
 
-#include "ui/Dialogs.h"
+#include "services/Dialogs.h"
 
 #include <QMessageBox>
 #include <QString>

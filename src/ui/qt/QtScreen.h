@@ -2,7 +2,7 @@
 // same units the window is placed and sized in. Lives with the front end.
 #pragma once
 
-#include "ui/Screen.h"
+#include "services/Screen.h"
 
 class QtScreen final : public Screen {
 public:

@@ -22,27 +22,25 @@ QString ProgramFor(const QString& file) {
 
 } // namespace
 
-int QtShell::Open(const std::string& file, const std::string& parameters) {
+bool QtShell::Open(const std::string& file, const std::string& parameters) {
     const QString name = QString::fromStdString(file);
     const QString program = ProgramFor(name);
     if (!program.isEmpty()) {
         const auto words = SplitShellWords(parameters);
         if (!words)
-            return FileNotFound;
+            return false;
         QStringList arguments;
         for (const std::string& word : *words)
             arguments.append(QString::fromStdString(word));
         // No working directory: the program inherits the timer's own.
-        return QProcess::startDetached(program, arguments) ? Started : FileNotFound;
+        return QProcess::startDetached(program, arguments);
     }
     return OpenDocument(file);
 }
 
-int QtShell::OpenDocument(const std::string& file) {
+bool QtShell::OpenDocument(const std::string& file) {
     const QFileInfo document(QString::fromStdString(file));
     if (!document.exists())
-        return FileNotFound;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(document.absoluteFilePath()))
-               ? Started
-               : NoAssociation;
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(document.absoluteFilePath()));
 }

@@ -4,7 +4,7 @@
 // long as the window.
 #pragma once
 
-#include "ui/StatusLabel.h"
+#include "services/StatusLabel.h"
 
 #include <QLabel>
 #include <QString>

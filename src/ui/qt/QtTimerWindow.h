@@ -6,8 +6,8 @@
 // entry. Owned by the front end's main object for the whole run.
 #pragma once
 
+#include "services/TimerWindow.h"
 #include "ui/TForm1Definition.h"
-#include "ui/TimerWindow.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -1,6 +1,7 @@
 #include "ui/win32/Win32Application.h"
 
 #include "ui/win32/Win32Failure.h"
+#include "ui/win32/Win32Input.h"
 #include "ui/win32/Win32Ticker.h"
 
 #include <string>
@@ -131,7 +132,7 @@ void Win32Application::RequestClose() {
 
 void Win32Application::Hook(const MSG& message) {
     if (DeliversInput())
-        form_->AppOnMessage(message.message, static_cast<std::uint32_t>(message.wParam));
+        form_->AppOnMessage(InputFor(message.message, message.wParam));
 }
 
 void Win32Application::DialogMessage(const MSG& message) {

@@ -6,10 +6,10 @@
 // lives until the program ends.
 #pragma once
 
-#include "ui/BigLabel.h"
-#include "ui/Screen.h"
-#include "ui/StatusLabel.h"
-#include "ui/TimerWindow.h"
+#include "services/BigLabel.h"
+#include "services/Screen.h"
+#include "services/StatusLabel.h"
+#include "services/TimerWindow.h"
 #include "ui/win32/Win32Application.h"
 #include "ui/win32/Win32Handles.h"
 

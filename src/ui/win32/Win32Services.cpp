@@ -29,6 +29,9 @@ const std::string& Title() {
     return title;
 }
 
+// ShellExecuteA's results up to this one are its reasons for a refusal.
+constexpr INT_PTR LastShellRefusal = 32;
+
 constexpr UINT BoxStyle = MB_OK | MB_TASKMODAL | MB_TOPMOST;
 
 // Room for the longest value a read returns, 2047 characters, and its NUL.
@@ -76,10 +79,10 @@ bool Win32SettingsFile::Write(const std::string& section, const std::string& key
            FALSE;
 }
 
-int Win32Shell::Open(const std::string& file, const std::string& parameters) {
+bool Win32Shell::Open(const std::string& file, const std::string& parameters) {
     HINSTANCE result =
         ShellExecuteA(nullptr, "open", file.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
-    return static_cast<int>(reinterpret_cast<INT_PTR>(result));
+    return reinterpret_cast<INT_PTR>(result) > LastShellRefusal;
 }
 
 void Win32Dialogs::ShowMessage(const std::u16string& text) {

@@ -3,10 +3,10 @@
 // message boxes. Owned by WinMain for the whole run.
 #pragma once
 
-#include "ui/Dialogs.h"
-#include "ui/Screen.h"
-#include "ui/SettingsFile.h"
-#include "ui/Shell.h"
+#include "services/Dialogs.h"
+#include "services/Screen.h"
+#include "services/SettingsFile.h"
+#include "services/Shell.h"
 #include "ui/win32/Win32Handles.h"
 
 #include <string>
@@ -37,9 +37,11 @@ private:
     UniqueHandle lock_;
 };
 
+// ShellExecuteA's "open"; its results above 32 mean the file was opened,
+// the others name the reason for a refusal.
 class Win32Shell final : public Shell {
 public:
-    int Open(const std::string& file, const std::string& parameters) override;
+    bool Open(const std::string& file, const std::string& parameters) override;
     std::string TextEditor() const override { return "notepad.exe"; }
 };
 

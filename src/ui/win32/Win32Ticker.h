@@ -5,8 +5,8 @@
 // lives as long as the form; the window's procedure hands it its WM_TIMER.
 #pragma once
 
+#include "services/Ticker.h"
 #include "ui/TickSchedule.h"
-#include "ui/Ticker.h"
 #include "ui/win32/KeepAwake.h"
 
 #include <windows.h>

@@ -3,13 +3,13 @@
 #include "InputHook.h"
 #include "SettingsLocation.h"
 #include "ShellWords.h"
-#include "ui/Messages.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <filesystem>
@@ -54,40 +54,49 @@ TEST(ShellWords, SplitsLikeAPosixShellWithoutExpanding) {
 
 struct KeyCase {
     int qtKey;
-    std::uint32_t code;
+    UserInput input;
 };
 
-// The keys the hook acts on, and a few others that must not be mistaken for
-// them ('%' is 0x25 in ASCII, VK_LEFT's number).
+// The keys the timer acts on, and a few others that must not be mistaken for
+// them ('%', '&' and '(' share their numbers with the arrows elsewhere).
 const KeyCase KeyCases[] = {
-    {Qt::Key_Up, vk::Up},       {Qt::Key_Down, vk::Down},     {Qt::Key_Left, vk::Left},
-    {Qt::Key_Right, vk::Right}, {Qt::Key_Escape, vk::Escape}, {Qt::Key_A, 0x41},
-    {Qt::Key_Percent, 0xFF},    {Qt::Key_Ampersand, 0xFF},    {Qt::Key_ParenLeft, 0xFF},
-    {Qt::Key_F10, 0x79},        {Qt::Key_Return, 0x0D},
+    {Qt::Key_Up, UserInput::StepUp},          {Qt::Key_Right, UserInput::StepUp},
+    {Qt::Key_Down, UserInput::StepDown},      {Qt::Key_Left, UserInput::StepDown},
+    {Qt::Key_Escape, UserInput::Escape},      {Qt::Key_A, UserInput::OtherKey},
+    {Qt::Key_Percent, UserInput::OtherKey},   {Qt::Key_Ampersand, UserInput::OtherKey},
+    {Qt::Key_ParenLeft, UserInput::OtherKey}, {Qt::Key_Return, UserInput::OtherKey},
 };
 
-TEST(InputHook, NamesKeysWithTheirVirtualKeyCodes) {
+TEST(InputHook, TurnsKeysIntoTheTimersInputs) {
     for (const KeyCase& c : KeyCases)
-        EXPECT_EQ(VirtualKeyFor(c.qtKey), c.code) << "Qt key " << c.qtKey;
+        EXPECT_EQ(InputForKey(c.qtKey), c.input) << "Qt key " << c.qtKey;
 }
 
-TEST(InputHook, AltAndF10AreSystemKeysTheWheelCarriesItsSign) {
+TEST(InputHook, AltAndF10AreSystemKeysTheWheelStepsByItsSign) {
     const QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     const QKeyEvent altUp(QEvent::KeyPress, Qt::Key_Up, Qt::AltModifier);
     const QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
-    EXPECT_EQ(HookMessageFor(up)->message, msg::KeyDown);
-    EXPECT_EQ(HookMessageFor(altUp)->message, msg::SysKeyDown);
-    EXPECT_EQ(HookMessageFor(f10)->message, msg::SysKeyDown);
+    EXPECT_EQ(InputFor(up), UserInput::StepUp);
+    EXPECT_EQ(InputFor(altUp), UserInput::SystemKey);
+    EXPECT_EQ(InputFor(f10), UserInput::SystemKey);
 
     const auto wheel = [](int y) {
         return QWheelEvent(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, y), Qt::NoButton,
                            Qt::NoModifier, Qt::NoScrollPhase, false);
     };
-    // Away from the user: a positive high half, so the word is positive.
-    EXPECT_EQ(HookMessageFor(wheel(120))->wParam, WheelParam(120));
-    EXPECT_GT(static_cast<std::int32_t>(HookMessageFor(wheel(120))->wParam), 0);
-    EXPECT_LT(static_cast<std::int32_t>(HookMessageFor(wheel(-120))->wParam), 0);
-    EXPECT_FALSE(HookMessageFor(wheel(0)).has_value()); // a horizontal turn
+    // Away from the user steps up, by one step whatever the distance.
+    EXPECT_EQ(InputFor(wheel(120)), UserInput::WheelUp);
+    EXPECT_EQ(InputFor(wheel(960)), UserInput::WheelUp);
+    EXPECT_EQ(InputFor(wheel(-120)), UserInput::WheelDown);
+    EXPECT_FALSE(InputFor(wheel(0)).has_value()); // a horizontal turn
+
+    const auto mouse = [](QEvent::Type type, Qt::MouseButton button) {
+        return QMouseEvent(type, QPointF(1, 1), QPointF(1, 1), button, button, Qt::NoModifier);
+    };
+    EXPECT_EQ(InputFor(mouse(QEvent::MouseMove, Qt::NoButton)), UserInput::Pointer);
+    EXPECT_EQ(InputFor(mouse(QEvent::MouseButtonPress, Qt::LeftButton)), UserInput::Pointer);
+    EXPECT_EQ(InputFor(mouse(QEvent::MouseButtonDblClick, Qt::MiddleButton)), UserInput::Pointer);
+    EXPECT_FALSE(InputFor(mouse(QEvent::MouseButtonPress, Qt::BackButton)).has_value());
 }
 
 TEST(SettingsLocation, ACopyBesideTheProgramWinsOverTheConfigDirectory) {

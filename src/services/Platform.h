@@ -3,14 +3,14 @@
 // dialogs. A front end owns the services; this only refers to them.
 #pragma once
 
-#include "ui/BigLabel.h"
-#include "ui/Dialogs.h"
-#include "ui/Screen.h"
-#include "ui/SettingsFile.h"
-#include "ui/Shell.h"
-#include "ui/StatusLabel.h"
-#include "ui/Ticker.h"
-#include "ui/TimerWindow.h"
+#include "services/BigLabel.h"
+#include "services/Dialogs.h"
+#include "services/Screen.h"
+#include "services/SettingsFile.h"
+#include "services/Shell.h"
+#include "services/StatusLabel.h"
+#include "services/Ticker.h"
+#include "services/TimerWindow.h"
 
 struct Platform {
     TimerWindow& window;

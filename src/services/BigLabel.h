@@ -1,7 +1,7 @@
 // The big label `LMDLabel1` that shows the time: its caption, colour and font.
 #pragma once
 
-#include "ui/Rgb.h"
+#include "services/Rgb.h"
 
 #include <string>
 

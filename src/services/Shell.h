@@ -8,12 +8,12 @@ public:
     virtual ~Shell() = default;
 
     // Opens a program or document, parameters passed as one string, in a
-    // normal window; does not wait. Returns the shell's number: above 32 is
-    // success, 32 or less a refusal.
-    virtual int Open(const std::string& file, const std::string& parameters) = 0;
+    // normal window; does not wait. True when it started, false when the
+    // shell refused.
+    virtual bool Open(const std::string& file, const std::string& parameters) = 0;
     // Opens a file as a document in the desktop's application for it, even
-    // when the file could also be run as a program. Same numbers as `Open`.
-    virtual int OpenDocument(const std::string& file) { return Open(file, {}); }
+    // when the file could also be run as a program. True when it opened.
+    virtual bool OpenDocument(const std::string& file) { return Open(file, {}); }
     // The text editor that opens the settings file, given the file's path as
     // its parameters. Empty: open the settings file itself with the desktop's
     // default application.
