@@ -4,6 +4,7 @@
 // after the QApplication and kept until the program ends.
 #pragma once
 
+#include "AwakeTicker.h"
 #include "HandlerGate.h"
 #include "InputHook.h"
 #include "QtBigLabel.h"
@@ -48,7 +49,7 @@ private:
     QtStatusLabel Label1_;
     QtStatusLabel Label2_;
     QtTicker tmUser_;
-    QtTicker tmMain_;
+    AwakeTicker tmMain_; // holds the sleep inhibitor while the countdown runs
     TForm1 form_;
     InputHook hook_;
     SingleInstance instance_;
