@@ -1,5 +1,7 @@
 // The timer window `TForm1` on Qt: a frameless, always-on-top top-level widget
-// of the definition's size scaled to the screen, with a rounded outline, the
+// of the definition's size scaled to the screen, with a rounded outline (drawn
+// antialiased on a translucent background where the window system shows
+// translucency, else a 1-bit mask), the
 // big label covering it, the two status labels below its visible area and the
 // context menu `PopupMenu1`. A press of the left button on the big label
 // starts the window system's own move. Hidden, the window has no taskbar
@@ -25,7 +27,11 @@ public:
         std::function<void()> closeRequest;
     };
 
-    QtTimerWindow(int pixelsPerInch, Handlers handlers);
+    // How the rounded outline is made: chosen by the window system (Auto),
+    // or one of the two ways, for tests.
+    enum class Outline { Auto, Mask, Drawn };
+
+    QtTimerWindow(int pixelsPerInch, Handlers handlers, Outline outline = Outline::Auto);
 
     QLabel& LMDLabel1() { return LMDLabel1_; }
     QLabel& Label1() { return Label1_; }
@@ -46,16 +52,20 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int Scaled(int designPixels) const;
     void PlaceStatusLabel(QLabel& label, const TForm1Definition::LabelBox& box,
                           std::string_view fontName, int fontHeight);
-    void ApplyOutline();
+    QRectF OutlineRect() const;
+    qreal CornerRadius() const;
+    void ApplyMask();
 
     int ppi_;
     Handlers handlers_;
+    bool drawnOutline_;
     // Child widgets; each leaves its parent when destroyed, before the parent.
     QLabel LMDLabel1_;
     QLabel Label1_;
