@@ -198,3 +198,15 @@ def test_with_only_wayland_it_runs_natively_and_says_so(weston, runs, tmp_path):
     lines = [line for line in err.splitlines() if WAYLAND_LINE in line]
     assert len(lines) == 1, err
     assert (tmp_path / "config" / "dormo" / "Dormo.INI").read_bytes().count(b"TimePause=") == 1
+
+
+def test_on_wayland_a_second_copy_hands_over_with_its_token_and_ends(weston, runs, tmp_path):
+    """The token's way to the running copy is checked by the front end's own
+    SingleInstance test; here the hand-over works on a native Wayland copy."""
+    run = runs(tmp_path, **weston.env())
+    first = run.start()
+    _first_stderr_lines(first, 2)
+    second = run.start(XDG_ACTIVATION_TOKEN="weston-has-no-activation-4711")
+    assert second.wait(timeout=15) == 0
+    time.sleep(1)
+    assert first.poll() is None

@@ -53,7 +53,8 @@ DormoApp::~DormoApp() {
 }
 
 int DormoApp::Run() {
-    const bool first = instance_.Claim([this] { OnComeBackRequest(); });
+    const bool first =
+        instance_.Claim([this](const QByteArray& token) { OnComeBackRequest(token); });
     // A second copy only completes the settings file and ends: its error box
     // must not bring up a timer window of its own through input or activation.
     secondCopy_ = !first;
@@ -83,12 +84,12 @@ void DormoApp::QueueActivate() {
     QTimer::singleShot(0, [this] { gate_.Run([this] { form_.AppOnActivate(); }); });
 }
 
-void DormoApp::OnComeBackRequest() {
+void DormoApp::OnComeBackRequest(const QByteArray& activationToken) {
     if (gate_.Closing())
         return;
     // The window comes up and asks to be the active one; if the window system
     // refuses the activation, the program runs it itself after a while.
-    window_.ShowActive();
+    window_.ShowActive(activationToken);
     // Already the active application: the hand-over raises no activation,
     // so the idle count and the countdown go on as they are.
     if (lastState_ == Qt::ApplicationActive)

@@ -35,7 +35,7 @@ public:
 private:
     void OnApplicationState(Qt::ApplicationState state);
     void QueueActivate();
-    void OnComeBackRequest();
+    void OnComeBackRequest(const QByteArray& activationToken);
     void Close();
 
     QApplication& application_;

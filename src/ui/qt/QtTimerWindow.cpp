@@ -6,6 +6,7 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -116,8 +117,13 @@ void QtTimerWindow::paintEvent(QPaintEvent* event) {
     painter.drawRoundedRect(OutlineRect(), CornerRadius(), CornerRadius());
 }
 
-void QtTimerWindow::ShowActive() {
+void QtTimerWindow::ShowActive(const QByteArray& activationToken) {
     Show();
+    // Qt's Wayland platform takes the token from the environment when the
+    // window asks for activation, and clears it there once used.
+    if (!activationToken.isEmpty() &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
     activateWindow();
 }
 

@@ -11,6 +11,7 @@
 #include "ui/TForm1Definition.h"
 #include "ui/TimerWindow.h"
 
+#include <QByteArray>
 #include <QLabel>
 #include <QMenu>
 #include <QWidget>
@@ -37,8 +38,10 @@ public:
     QLabel& Label1() { return Label1_; }
     QLabel& Label2() { return Label2_; }
 
-    // Shows the window and asks the window system to make it the active one.
-    void ShowActive();
+    // Shows the window and asks the window system to make it the active one;
+    // on Wayland with `activationToken` (a later copy's), which the
+    // compositor may require before it lets the window take the focus.
+    void ShowActive(const QByteArray& activationToken = {});
 
     void Show() override;
     void Hide() override;
