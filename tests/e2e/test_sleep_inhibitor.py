@@ -49,18 +49,21 @@ def _wait(what, timeout=10):
 class Buses:
     """Two private buses (a stand-in system bus and a session bus) with mocks."""
 
-    def __init__(self, portal):
+    def __init__(self, portal, logind=True):
         self.daemons = []
         self.mocks = []
         self.system_address = self._bus()
         self.session_address = self._bus()
         self.system = dbus.bus.BusConnection(self.system_address)
         self.session = dbus.bus.BusConnection(self.session_address)
+        self.portal = None
+        self.logind = None
+        if not logind:
+            return
         self._mock(["--system", "--template", "logind"],
                    dict(DBUS_SYSTEM_BUS_ADDRESS=self.system_address))
         _wait(lambda: self.system.name_has_owner("org.freedesktop.login1"))
         self.logind = self.system.get_object("org.freedesktop.login1", "/org/freedesktop/login1")
-        self.portal = None
         if portal:
             self._mock([PORTAL, PORTAL_PATH, PORTAL_INHIBIT],
                        dict(DBUS_SESSION_BUS_ADDRESS=self.session_address))
@@ -89,6 +92,8 @@ class Buses:
                     DBUS_SESSION_BUS_ADDRESS=self.session_address)
 
     def logind_locks(self):
+        if not self.logind:
+            return []
         return [tuple(str(v) for v in lock[:4]) for lock in
                 self.logind.ListInhibitors(dbus_interface="org.freedesktop.login1.Manager")]
 
@@ -124,7 +129,7 @@ def display():
 
 @pytest.fixture(params=["portal", "logind"])
 def buses(request):
-    made = Buses(portal=request.param == "portal")
+    made = Buses(portal=request.param == "portal", logind=request.param != "none")
     yield made
     made.close()
 
@@ -148,9 +153,9 @@ def dormo(display, buses, tmp_path):
                       **buses.env())
     started = []
 
-    def start():
+    def start(stderr=subprocess.DEVNULL):
         process = subprocess.Popen([str(harness.DORMO)], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+                                   stderr=stderr)
         started.append(process)
         return process
 
@@ -162,9 +167,9 @@ def dormo(display, buses, tmp_path):
         process.wait()
 
 
-def _first(display, dormo):
+def _first(display, dormo, stderr=subprocess.DEVNULL):
     start = time.time()
-    process = dormo()
+    process = dormo(stderr)
     while True:
         _, window, pid = display.wait("map", start, 15)
         if pid == process.pid:
@@ -223,3 +228,18 @@ def test_let_go_at_a_new_setting_and_at_the_end(display, buses, dormo, request):
     process.wait(timeout=75)
     assert dormo.log.read_text() == "zero\n"
     _held(buses, 0)
+
+
+@pytest.mark.parametrize("buses", ["none"], indirect=True)
+def test_without_either_interface_the_countdown_runs_and_says_so_once(display, buses, dormo,
+                                                                     tmp_path):
+    err = tmp_path / "stderr.txt"
+    with open(err, "wb") as sink:
+        process, window = _first(display, dormo, sink)
+        committed = time.time()
+        display.key(window, "Up", "Up", "Escape")
+        display.wait("unmap", committed, 10)  # committed: the countdown runs hidden
+        time.sleep(2)
+    assert process.poll() is None
+    lines = [line for line in err.read_text().splitlines() if "suspending" in line]
+    assert len(lines) == 1, err.read_text()

@@ -9,7 +9,7 @@
 namespace {
 
 // The face that stands in for a missing one, drawn bold.
-const QString Substitute = QStringLiteral("DejaVu Sans Condensed");
+constexpr QLatin1String Substitute("DejaVu Sans Condensed");
 
 } // namespace
 

@@ -8,23 +8,23 @@
 
 namespace {
 
-const QString Reason = QStringLiteral("Dormo counts down to switching the computer off");
+constexpr QLatin1String Reason("Dormo counts down to switching the computer off");
 
 // How long an ask may take before it counts as unanswered.
 constexpr int AskTimeoutMs = 5000;
 // How long the last release waits, as the program ends.
 constexpr int LastReleaseTimeoutMs = 1000;
 
-const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString PortalInhibit = QStringLiteral("org.freedesktop.portal.Inhibit");
-const QString PortalRequest = QStringLiteral("org.freedesktop.portal.Request");
+constexpr QLatin1String PortalService("org.freedesktop.portal.Desktop");
+constexpr QLatin1String PortalPath("/org/freedesktop/portal/desktop");
+constexpr QLatin1String PortalInhibit("org.freedesktop.portal.Inhibit");
+constexpr QLatin1String PortalRequest("org.freedesktop.portal.Request");
 // The portal's flag for suspending; "idle" (8) would also keep the screen on.
 constexpr uint PortalSuspendFlag = 4;
 
-const QString LogindService = QStringLiteral("org.freedesktop.login1");
-const QString LogindPath = QStringLiteral("/org/freedesktop/login1");
-const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
+constexpr QLatin1String LogindService("org.freedesktop.login1");
+constexpr QLatin1String LogindPath("/org/freedesktop/login1");
+constexpr QLatin1String LogindManager("org.freedesktop.login1.Manager");
 
 QDBusMessage CloseRequest(const QString& request) {
     return QDBusMessage::createMethodCall(PortalService, request, PortalRequest,
