@@ -88,7 +88,8 @@ e2e-stacking: linux
 	/usr/bin/python3 -m pytest -q tests/e2e/test_message_box_stacking.py
 
 # Dormo on a Wayland session (headless weston): an X11 client where X is
-# reachable, native otherwise; the activation token's hand-over.
+# reachable, native otherwise; the activation token's hand-over; the
+# antialiased corners under an X11 compositing manager.
 e2e-wayland: linux
 	/usr/bin/python3 -m pytest -q tests/e2e/test_wayland.py
 

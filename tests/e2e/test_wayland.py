@@ -6,7 +6,8 @@ unless the user chose a platform with QT_QPA_PLATFORM. With only Wayland it
 runs natively and says on standard error that placement and staying on top
 are the compositor's to decide. A second copy hands its activation token to
 the first over the single-instance socket (weston 10 has no xdg_activation_v1,
-so only that the token travels is shown, not that it is honoured).
+so only that the token travels is shown, not that it is honoured). Under an
+X11 compositing manager (xcompmgr) the rounded corners are drawn antialiased.
 """
 import os
 import re
@@ -210,3 +211,54 @@ def test_on_wayland_a_second_copy_hands_over_with_its_token_and_ends(weston, run
     assert second.wait(timeout=15) == 0
     time.sleep(1)
     assert first.poll() is None
+
+
+def _grey_levels(folder, env, x, y, size):
+    """The grey levels of the screen's pixels in a square, row by row."""
+    shot = folder / "square.txt"
+    subprocess.run(["sh", "-c", f"import -window root -crop {size}x{size}+{x}+{y} +repage "
+                    f"-colorspace gray txt:- > {shot}"], env=env, check=True)
+    levels = [int(v) for v in re.findall(r"gray\((\d+)", shot.read_text())]
+    return [levels[i:i + size] for i in range(0, len(levels), size)]
+
+
+def test_with_an_x11_compositing_manager_the_corners_are_antialiased(runs, tmp_path):
+    """xcompmgr owns _NET_WM_CM_S0: Dormo draws its outline on a translucent
+    background, so the corner's curve blends into the white screen."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
+                             "-wr", "-nolisten", "tcp"], pass_fds=[write_end],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        name = ":" + pipe.readline().strip()
+    x_env = dict(os.environ, DISPLAY=name)
+    compositor = subprocess.Popen(["xcompmgr"], env=x_env, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1)  # xcompmgr takes its selection
+        margin = 20
+        run = runs(tmp_path, DISPLAY=name)
+        (tmp_path / "config" / "dormo" / "Dormo.INI").write_bytes(harness.settings_bytes(
+            ["[Timer]", "TimePause=-1", "PositionCenter=0", f"PositionLeft={margin}",
+             f"PositionTop={margin}", "[AppStart]",
+             f"FileName2={tmp_path / 'probe.sh'}", "Param2=zero"], crlf=False))
+        process = run.start(QT_QPA_PLATFORM="xcb")
+        end = time.time() + 15
+        while not subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                  str(process.pid)], env=x_env, capture_output=True).stdout:
+            assert time.time() < end, "the window did not appear"
+            time.sleep(0.2)
+        time.sleep(1)
+        # The square from two pixels above and left of the window's corner.
+        rows = _grey_levels(tmp_path, x_env, margin - 2, margin - 2, 12)
+        screen = rows[0][0]
+        assert screen > 0
+        assert rows[2][2] == screen  # the window's corner pixel is outside the outline
+        assert rows[11][11] == 0  # the label's black inside
+        partial = {g for row in rows for g in row} - {0, screen}
+        assert partial, rows  # the curve's partly covered pixels blend the two
+    finally:
+        compositor.kill()
+        compositor.wait()
+        xvfb.terminate()
+        xvfb.wait()
