@@ -1,6 +1,6 @@
 # Set-up, build and test entry points. Every target installs what it needs
 # with apt-get (Debian 12, as root) when it is missing.
-.PHONY: all deps linux win32 win64 unit win32-unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress e2e-win32-platform e2e-stacking e2e-close e2e-settings-keys package-win32 release run package package-test run-win32 format clean
+.PHONY: all deps linux win32 win64 unit win32-unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress e2e-win32-platform e2e-stacking e2e-close e2e-settings-keys e2e-wayland e2e-sleep package-win32 release run package package-test run-win32 format clean
 
 all: linux win32
 
@@ -91,7 +91,18 @@ e2e-settings-keys:
 e2e-stacking: linux
 	/usr/bin/python3 -m pytest -q tests/e2e/test_message_box_stacking.py
 
-test: unit win32-unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress e2e-win32-platform e2e-stacking e2e-close e2e-settings-keys package-test
+# Dormo on a Wayland session (headless weston): an X11 client where X is
+# reachable, native otherwise; the activation token's hand-over; the
+# antialiased corners under an X11 compositing manager.
+e2e-wayland: linux
+	/usr/bin/python3 -m pytest -q tests/e2e/test_wayland.py
+
+# The sleep inhibitor held exactly while the countdown runs, against mocks of
+# the desktop portal and logind on private D-Bus buses (about 70 s).
+e2e-sleep: linux
+	/usr/bin/python3 -m pytest -q tests/e2e/test_sleep_inhibitor.py
+
+test: unit win32-unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress e2e-win32-platform e2e-stacking e2e-close e2e-settings-keys e2e-wayland e2e-sleep package-test
 
 # The Linux program alone, optimised and without the tests: what make run
 # starts and make package packs.

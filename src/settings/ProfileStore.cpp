@@ -26,6 +26,17 @@ namespace {
 constexpr int TempNameAttempts = 100;
 // The bytes read from the file at a time.
 constexpr std::size_t ReadChunk = std::size_t{64} * 1024;
+// A UTF-8 byte-order mark, which Linux editors and files copied from Windows
+// editors put first. The store reads past one leading mark and writes it back,
+// so the file's first section is not lost behind it.
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
+std::string_view WithoutMark(std::string_view text) {
+    if (text.substr(0, Utf8Mark.size()) == Utf8Mark)
+        text.remove_prefix(Utf8Mark.size());
+    return text;
+}
+
 // Links followed to the file, as the system's own limit on a path's links.
 constexpr int MaxLinkDepth = 40;
 
@@ -253,9 +264,12 @@ bool WriteStringWith(const std::string& path, std::string_view section, std::str
     if (::access(exists ? target.c_str() : dir.c_str(), exists ? W_OK : W_OK | X_OK) != 0)
         return false;
 
-    const std::optional<std::string> text = WriteToText(old.text, section, key, value);
+    const std::string_view body = WithoutMark(old.text);
+    std::optional<std::string> text = WriteToText(body, section, key, value);
     if (!text)
         return false;
+    if (body.size() != old.text.size())
+        text->insert(0, Utf8Mark);
 
     // A replacement starts private until it takes the old file's bits; a new
     // file gets read and write for all, less the umask, as any new file does.
@@ -288,8 +302,8 @@ bool WriteStringWith(const std::string& path, std::string_view section, std::str
 std::string ReadString(const std::string& path, std::string_view section, std::string_view key,
                        std::string_view fallback) {
     const LoadedFile file = LoadFile(path);
-    return ReadFromText(file.state == FileState::Loaded ? std::string_view(file.text) : "", section,
-                        key, fallback);
+    return ReadFromText(file.state == FileState::Loaded ? WithoutMark(file.text) : "", section, key,
+                        fallback);
 }
 
 bool WriteString(const std::string& path, std::string_view section, std::string_view key,

@@ -1,6 +1,7 @@
 // The profile file on disk for POSIX systems, which have no profile
 // functions: reads and writes one key at a time with the text rules of
-// ProfileText. A missing or unreadable file reads as empty. A write keeps the
+// ProfileText. A missing or unreadable file reads as empty. Unlike Windows, it
+// skips one leading UTF-8 byte-order mark when reading and keeps it when writing. A write keeps the
 // file's owner and permission bits and replaces the file in one step, so a
 // write cut short never leaves a half-written file. Writes from several
 // processes at once take turns under a lock on the file's folder, so none is

@@ -21,8 +21,14 @@ namespace profile_cases {
 
 enum class OperationKind { Read, Write };
 
+// Which store an operation or final text is checked against: both, only the
+// Windows functions (and the text rules that follow them), or only the POSIX
+// file store, which departs from Windows where a line says "posix".
+enum class Store { Both, Windows, Posix };
+
 struct Operation {
     OperationKind kind = OperationKind::Read;
+    Store store = Store::Both;
     std::string section;
     std::string key;
     std::string text;            // the default of a read, the value of a write
@@ -38,8 +44,10 @@ struct Case {
     std::vector<Operation> operations;
     bool checkFinal = false;
     std::optional<std::string> final; // nothing: no file at the end
-    std::string wineDiffers;          // why Wine is known to give another result
-    std::string portableChoice;       // why the portable store differs from Windows
+    bool checkPosixFinal = false;     // the POSIX store ends with posixFinal instead
+    std::optional<std::string> posixFinal;
+    std::string wineDiffers;    // why Wine is known to give another result
+    std::string portableChoice; // why the portable store differs from Windows
 };
 
 namespace detail {
@@ -248,21 +256,35 @@ inline std::vector<Case> ParseCases(std::string_view text) {
         if (cases.empty())
             throw detail::ErrorAt(firstLine, "'" + word + "' before the first 'case'");
         Case& c = cases.back();
-        if (word == "file" || word == "expect") {
+        // "windows" or "posix" before a read, write or expect limits it to that store.
+        Store store = Store::Both;
+        std::string directive = word;
+        if (word == "windows" || word == "posix") {
+            store = word == "windows" ? Store::Windows : Store::Posix;
+            directive = p.Word();
+            if (directive != "read" && directive != "write" && directive != "expect")
+                throw detail::ErrorAt(firstLine,
+                                      "'" + word + "' goes before read, write or expect");
+        }
+        if (directive == "file" || directive == "expect") {
             std::optional<std::string> content;
             if (p.NextIsQuote())
                 content = p.Text();
             else
                 p.Expect("absent");
-            if (word == "file") {
+            if (directive == "file") {
                 c.initial = std::move(content);
+            } else if (store == Store::Posix) {
+                c.checkPosixFinal = true;
+                c.posixFinal = std::move(content);
             } else {
                 c.checkFinal = true;
                 c.final = std::move(content);
             }
-        } else if (word == "read" || word == "write") {
+        } else if (directive == "read" || directive == "write") {
             Operation op;
-            op.kind = word == "read" ? OperationKind::Read : OperationKind::Write;
+            op.kind = directive == "read" ? OperationKind::Read : OperationKind::Write;
+            op.store = store;
             op.line = firstLine;
             op.section = p.Text();
             op.key = p.Text();
@@ -288,6 +310,22 @@ inline std::vector<Case> ParseCases(std::string_view text) {
             throw detail::ErrorAt(firstLine, "unexpected text at the end of the line");
     }
     return cases;
+}
+
+// The case as one store sees it: the operations for that store, and the final
+// text it checks (a "posix expect" replaces the shared one for the POSIX store).
+inline Case ForStore(const Case& c, Store store) {
+    Case view = c;
+    view.operations.clear();
+    for (const Operation& op : c.operations) {
+        if (op.store == Store::Both || op.store == store)
+            view.operations.push_back(op);
+    }
+    if (store == Store::Posix && c.checkPosixFinal) {
+        view.checkFinal = true;
+        view.final = c.posixFinal;
+    }
+    return view;
 }
 
 // Reads and parses the table file.

@@ -103,7 +103,7 @@ std::string Where(int line) {
 }
 
 TEST_P(ProfileCaseTest, OnDisk) {
-    const Case& c = GetParam();
+    const Case c = profile_cases::ForStore(GetParam(), profile_cases::Store::Posix);
     const TempDir dir;
     const std::string path = dir.File("Dormo.INI");
     if (c.initial)

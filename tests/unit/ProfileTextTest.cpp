@@ -69,7 +69,7 @@ TEST(ProfileCaseTable, ReadsEscapesRepeatsAndContinuations) {
     for (const char* bad :
          {"read \"S\" \"K\" \"d\" -> \"v\"\n", "case a\nread \"S\" \"K\" -> \"v\"\n",
           "case a\nfile \"\\q\"\n", "case a\nwrite \"S\" \"K\" \"v\" -> yes\n", "case a\ncase a\n",
-          "case a\nfile \"x\" junk\n"}) {
+          "case a\nfile \"x\" junk\n", "case a\nposix file \"x\"\n"}) {
         EXPECT_THROW(profile_cases::ParseCases(bad), std::runtime_error) << bad;
     }
 }
@@ -81,7 +81,7 @@ std::string Where(int line) {
 }
 
 TEST_P(ProfileTextCase, OnText) {
-    const Case& c = GetParam();
+    const Case c = profile_cases::ForStore(GetParam(), profile_cases::Store::Windows);
     std::string text = c.initial.value_or("");
     for (const profile_cases::Operation& op : c.operations) {
         SCOPED_TRACE(Where(op.line));

@@ -20,7 +20,7 @@ DormoApp::DormoApp(QApplication& application)
                [this] { Close(); }, [this] { gate_.Run([this] { Close(); }); }}),
       LMDLabel1_(window_.LMDLabel1()), Label1_(window_.Label1()), Label2_(window_.Label2()),
       tmUser_([this] { gate_.RunTick([this] { form_.tmUserTimer(); }); }, true),
-      tmMain_([this] { gate_.RunTick([this] { form_.tmMainTimer(); }); }, false),
+      tmMain_([this] { gate_.RunTick([this] { form_.tmMainTimer(); }); }),
       form_(Platform{window_, LMDLabel1_, Label1_, Label2_, tmUser_, tmMain_, screen_, settings_,
                      shell_, dialogs_},
             LinuxCommandDefaults()),
@@ -48,7 +48,8 @@ DormoApp::~DormoApp() {
 }
 
 int DormoApp::Run() {
-    const bool first = instance_.Claim([this] { OnComeBackRequest(); });
+    const bool first =
+        instance_.Claim([this](const QByteArray& token) { OnComeBackRequest(token); });
     // A second copy only completes the settings file and ends: its error box
     // must not bring up a timer window of its own through input or activation.
     secondCopy_ = !first;
@@ -78,12 +79,12 @@ void DormoApp::QueueActivate() {
     QTimer::singleShot(0, [this] { gate_.Run([this] { form_.AppOnActivate(); }); });
 }
 
-void DormoApp::OnComeBackRequest() {
+void DormoApp::OnComeBackRequest(const QByteArray& activationToken) {
     if (gate_.Closing())
         return;
     // The window comes up and asks to be the active one; if the window system
     // refuses the activation, the program runs it itself after a while.
-    window_.ShowActive();
+    window_.ShowActive(activationToken);
     // Already the active application: the hand-over raises no activation,
     // so the idle count and the countdown go on as they are.
     if (lastState_ == Qt::ApplicationActive)

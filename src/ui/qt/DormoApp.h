@@ -4,6 +4,7 @@
 // after the QApplication and kept until the program ends.
 #pragma once
 
+#include "AwakeTicker.h"
 #include "HandlerGate.h"
 #include "InputHook.h"
 #include "QtBigLabel.h"
@@ -34,7 +35,7 @@ public:
 private:
     void OnApplicationState(Qt::ApplicationState state);
     void QueueActivate();
-    void OnComeBackRequest();
+    void OnComeBackRequest(const QByteArray& activationToken);
     void Close();
 
     QApplication& application_;
@@ -48,7 +49,7 @@ private:
     QtStatusLabel Label1_;
     QtStatusLabel Label2_;
     QtTicker tmUser_;
-    QtTicker tmMain_;
+    AwakeTicker tmMain_; // holds the sleep inhibitor while the countdown runs
     TForm1 form_;
     InputHook hook_;
     SingleInstance instance_;

@@ -1,10 +1,12 @@
 #include "QtTimerWindow.h"
 
 #include "LabelFont.h"
+#include "Translucency.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -31,23 +33,28 @@ void SetColour(QWidget& widget, QPalette::ColorRole role, Rgb rgb) {
 
 } // namespace
 
-QtTimerWindow::QtTimerWindow(int pixelsPerInch, Handlers handlers)
+QtTimerWindow::QtTimerWindow(int pixelsPerInch, Handlers handlers, Outline outline)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       ppi_(pixelsPerInch), handlers_(std::move(handlers)),
+      drawnOutline_(outline == Outline::Drawn || (outline == Outline::Auto && TranslucencyShown())),
       LMDLabel1_(Text(def::LMDLabel1::Caption), this), Label1_(Text(def::Label1::Caption), this),
       Label2_(Text(def::Label2::Caption), this), PopupMenu1_(this) {
     setWindowTitle(Text(def::Caption));
     setFixedSize(Scaled(def::ClientWidth), Scaled(def::ClientHeight));
     move(Scaled(def::DesignLeft), Scaled(def::DesignTop));
     SetColour(*this, QPalette::Window, def::Color);
-    setAutoFillBackground(true);
+    // A drawn outline: the window paints the label's black within the rounded
+    // outline itself, and everything outside it stays transparent.
+    if (drawnOutline_)
+        setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(!drawnOutline_);
 
     const def::LabelBox& box = def::LMDLabel1::Box;
     LMDLabel1_.setGeometry(Scaled(box.left), Scaled(box.top), Scaled(box.width),
                            Scaled(box.height));
     LMDLabel1_.setAlignment(Qt::AlignCenter);
     LMDLabel1_.setWordWrap(false);
-    LMDLabel1_.setAutoFillBackground(true);
+    LMDLabel1_.setAutoFillBackground(!drawnOutline_);
     SetColour(LMDLabel1_, QPalette::Window, def::LMDLabel1::Background);
     SetColour(LMDLabel1_, QPalette::WindowText, def::LMDLabel1::FontColor);
     LMDLabel1_.setFont(
@@ -62,7 +69,8 @@ QtTimerWindow::QtTimerWindow(int pixelsPerInch, Handlers handlers)
         PopupMenu1_.addAction(Text(entry.caption), this,
                               [this, item] { handlers_.menuClick(item); });
     }
-    ApplyOutline();
+    if (!drawnOutline_)
+        ApplyMask();
 }
 
 int QtTimerWindow::Scaled(int designPixels) const {
@@ -75,24 +83,47 @@ void QtTimerWindow::PlaceStatusLabel(QLabel& label, const def::LabelBox& box,
     label.setFont(LabelFont(Text(fontName), Scaled(fontHeight)));
 }
 
-void QtTimerWindow::ApplyOutline() {
-    // A rounded rectangle one pixel larger than the window on every side;
-    // what lies outside it is not part of the window.
+// A rounded rectangle one pixel larger than the window on every side.
+QRectF QtTimerWindow::OutlineRect() const {
+    const int inset = Scaled(def::OutlineInset);
+    return QRectF(inset, inset, width() - 2 * inset, height() - 2 * inset);
+}
+
+qreal QtTimerWindow::CornerRadius() const {
+    return Scaled(def::CornerEllipse) / 2.0;
+}
+
+void QtTimerWindow::ApplyMask() {
+    // What lies outside the outline is not part of the window.
     QBitmap outline(size());
     outline.fill(Qt::color0);
     QPainter painter(&outline);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::color1);
-    const int inset = Scaled(def::OutlineInset);
-    const qreal radius = Scaled(def::CornerEllipse) / 2.0;
-    painter.drawRoundedRect(QRect(inset, inset, width() - 2 * inset, height() - 2 * inset), radius,
-                            radius);
+    painter.drawRoundedRect(OutlineRect(), CornerRadius(), CornerRadius());
     painter.end();
     setMask(outline);
 }
 
-void QtTimerWindow::ShowActive() {
+void QtTimerWindow::paintEvent(QPaintEvent* event) {
+    if (!drawnOutline_) {
+        QWidget::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Colour(def::LMDLabel1::Background));
+    painter.drawRoundedRect(OutlineRect(), CornerRadius(), CornerRadius());
+}
+
+void QtTimerWindow::ShowActive(const QByteArray& activationToken) {
     Show();
+    // Qt's Wayland platform takes the token from the environment when the
+    // window asks for activation, and clears it there once used.
+    if (!activationToken.isEmpty() &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
     activateWindow();
 }
 

@@ -1,5 +1,7 @@
 // The timer window `TForm1` on Qt: a frameless, always-on-top top-level widget
-// of the definition's size scaled to the screen, with a rounded outline, the
+// of the definition's size scaled to the screen, with a rounded outline (drawn
+// antialiased on a translucent background where the window system shows
+// translucency, else a 1-bit mask), the
 // big label covering it, the two status labels below its visible area and the
 // context menu `PopupMenu1`. A press of the left button on the big label
 // starts the window system's own move. Hidden, the window has no taskbar
@@ -9,6 +11,7 @@
 #include "services/TimerWindow.h"
 #include "ui/TForm1Definition.h"
 
+#include <QByteArray>
 #include <QLabel>
 #include <QMenu>
 #include <QWidget>
@@ -25,14 +28,20 @@ public:
         std::function<void()> closeRequest;
     };
 
-    QtTimerWindow(int pixelsPerInch, Handlers handlers);
+    // How the rounded outline is made: chosen by the window system (Auto),
+    // or one of the two ways, for tests.
+    enum class Outline { Auto, Mask, Drawn };
+
+    QtTimerWindow(int pixelsPerInch, Handlers handlers, Outline outline = Outline::Auto);
 
     QLabel& LMDLabel1() { return LMDLabel1_; }
     QLabel& Label1() { return Label1_; }
     QLabel& Label2() { return Label2_; }
 
-    // Shows the window and asks the window system to make it the active one.
-    void ShowActive();
+    // Shows the window and asks the window system to make it the active one;
+    // on Wayland with `activationToken` (a later copy's), which the
+    // compositor may require before it lets the window take the focus.
+    void ShowActive(const QByteArray& activationToken = {});
 
     void Show() override;
     void Hide() override;
@@ -46,16 +55,20 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int Scaled(int designPixels) const;
     void PlaceStatusLabel(QLabel& label, const TForm1Definition::LabelBox& box,
                           std::string_view fontName, int fontHeight);
-    void ApplyOutline();
+    QRectF OutlineRect() const;
+    qreal CornerRadius() const;
+    void ApplyMask();
 
     int ppi_;
     Handlers handlers_;
+    bool drawnOutline_;
     // Child widgets; each leaves its parent when destroyed, before the parent.
     QLabel LMDLabel1_;
     QLabel Label1_;

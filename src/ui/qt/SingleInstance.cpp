@@ -8,9 +8,18 @@
 
 #include <unistd.h>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
-constexpr char Request[] = "activate\n";
+// One line: "activate", then a space and the later copy's activation token
+// when it has one.
+constexpr char Request[] = "activate";
+constexpr char TokenVariable[] = "XDG_ACTIVATION_TOKEN";
+// Longer than any compositor's token; a request line never grows past it.
+constexpr qsizetype MaxTokenLength = 1024;
+constexpr qsizetype MaxRequestLength = MaxTokenLength + 16;
 // How long a later copy tries to reach a running copy that is still starting.
 constexpr int ConnectTimeoutMs = 3000;
 constexpr int RetryPauseMs = 50;
@@ -24,6 +33,28 @@ QString IdentityName() {
     return QStringLiteral("Dormo-%1").arg(getuid());
 }
 
+// A token is printable ASCII without blanks; anything else is not passed on.
+bool ValidToken(const QByteArray& token) {
+    if (token.isEmpty() || token.size() > MaxTokenLength)
+        return false;
+    for (const char c : token) {
+        if (c <= ' ' || c > '~')
+            return false;
+    }
+    return true;
+}
+
+// The token of a request line, or nothing when the line is not a request.
+std::optional<QByteArray> TokenOfRequest(const QByteArray& line) {
+    if (line == Request)
+        return QByteArray();
+    const QByteArray prefix = QByteArray(Request) + ' ';
+    if (!line.startsWith(prefix))
+        return std::nullopt;
+    const QByteArray token = line.mid(prefix.size());
+    return ValidToken(token) ? token : QByteArray();
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& directory, const QString& name)
@@ -35,7 +66,7 @@ SingleInstance::SingleInstance(const QString& directory, const QString& name)
 
 SingleInstance::SingleInstance() : SingleInstance(RuntimeDirectory(), IdentityName()) {}
 
-bool SingleInstance::Claim(std::function<void()> onRequest) {
+bool SingleInstance::Claim(std::function<void(const QByteArray& token)> onRequest) {
     if (!lock_.tryLock(0)) {
         if (lock_.error() == QLockFile::LockFailedError)
             AskRunningCopy();
@@ -51,11 +82,18 @@ bool SingleInstance::Claim(std::function<void()> onRequest) {
     QObject::connect(&server_, &QLocalServer::newConnection, [this] {
         while (QLocalSocket* socket = server_.nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                if (!socket->readAll().contains(Request))
+            // The request may arrive in pieces: read up to the line's end.
+            auto received = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, received] {
+                received->append(socket->readAll());
+                const qsizetype end = received->indexOf('\n');
+                if (end < 0 && received->size() <= MaxRequestLength)
                     return;
+                const std::optional<QByteArray> token =
+                    end < 0 ? std::nullopt : TokenOfRequest(received->left(end));
                 socket->disconnectFromServer();
-                onRequest_();
+                if (token)
+                    onRequest_(*token);
             });
         }
     });
@@ -69,7 +107,11 @@ bool SingleInstance::AskRunningCopy() const {
         QLocalSocket socket;
         socket.connectToServer(socketPath_);
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-            socket.write(Request);
+            QByteArray line = Request;
+            const QByteArray token = qgetenv(TokenVariable);
+            if (ValidToken(token))
+                line += ' ' + token;
+            socket.write(line + '\n');
             const bool sent = socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
             return sent;

@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     const std::string path = std::string(argv[2]) + "\\profile-case.ini";
     int differ = 0;
     for (const auto& c : cases) {
-        const std::string difference = Run(c, path);
+        const std::string difference =
+            Run(profile_cases::ForStore(c, profile_cases::Store::Windows), path);
         if (difference.empty())
             std::printf("agree %s\n", c.name.c_str());
         else if (!c.wineDiffers.empty())

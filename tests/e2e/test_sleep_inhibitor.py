@@ -1,0 +1,245 @@
+"""Dormo on Linux keeps the computer from suspending on its idle timeout
+exactly while the countdown runs.
+
+Private D-Bus buses carry python3-dbusmock mocks: logind's template on the
+"system" bus, and the XDG desktop portal's Inhibit (with a Request object to
+close) on the session bus when the portal is wanted. With a portal Dormo asks
+it for flag 4 (suspend) and logind is left alone; without one it takes
+logind's "idle" lock in "block" mode. The inhibition is taken at the commit
+and let go at each stop: the hand-over's pause, a new setting in the final
+minute, and the end.
+"""
+import os
+import signal
+import subprocess
+import time
+
+import dbus
+import pytest
+
+import harness
+
+PORTAL = "org.freedesktop.portal.Desktop"
+PORTAL_PATH = "/org/freedesktop/portal/desktop"
+PORTAL_INHIBIT = "org.freedesktop.portal.Inhibit"
+REQUEST_PATH = "/org/freedesktop/portal/desktop/request/dormo"
+MOCK = "org.freedesktop.DBus.Mock"
+
+
+def _xwatch():
+    """Builds only the X watcher that `harness.Display` needs."""
+    target = harness.TOOLS / "xwatch"
+    if target.exists():
+        return
+    harness.TOOLS.mkdir(parents=True, exist_ok=True)
+    part = target.with_name(f"xwatch.{os.getpid()}")
+    harness.sh("gcc", "-O2", "-Wall", "-Werror", str(harness.HERE / "xwatch.c"), "-lX11",
+               "-o", str(part))
+    os.replace(part, target)
+
+
+def _wait(what, timeout=10):
+    end = time.time() + timeout
+    while not what():
+        if time.time() > end:
+            raise TimeoutError(what.__doc__ or "condition not met")
+        time.sleep(0.05)
+
+
+class Buses:
+    """Two private buses (a stand-in system bus and a session bus) with mocks."""
+
+    def __init__(self, portal, logind=True):
+        self.daemons = []
+        self.mocks = []
+        self.system_address = self._bus()
+        self.session_address = self._bus()
+        self.system = dbus.bus.BusConnection(self.system_address)
+        self.session = dbus.bus.BusConnection(self.session_address)
+        self.portal = None
+        self.logind = None
+        if not logind:
+            return
+        self._mock(["--system", "--template", "logind"],
+                   dict(DBUS_SYSTEM_BUS_ADDRESS=self.system_address))
+        _wait(lambda: self.system.name_has_owner("org.freedesktop.login1"))
+        self.logind = self.system.get_object("org.freedesktop.login1", "/org/freedesktop/login1")
+        if portal:
+            self._mock([PORTAL, PORTAL_PATH, PORTAL_INHIBIT],
+                       dict(DBUS_SESSION_BUS_ADDRESS=self.session_address))
+            _wait(lambda: self.session.name_has_owner(PORTAL))
+            self.portal = self.session.get_object(PORTAL, PORTAL_PATH)
+            self.portal.AddObject(REQUEST_PATH, "org.freedesktop.portal.Request", {},
+                                  [("Close", "", "", "")], dbus_interface=MOCK)
+            self.portal.AddMethod(PORTAL_INHIBIT, "Inhibit", "sua{sv}", "o",
+                                  f"ret = dbus.ObjectPath('{REQUEST_PATH}')", dbus_interface=MOCK)
+            self.request = self.session.get_object(PORTAL, REQUEST_PATH)
+
+    def _bus(self):
+        lines = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+                                "--print-pid=1"], capture_output=True, text=True,
+                               check=True).stdout.split()
+        self.daemons.append(int(lines[1]))
+        return lines[0]
+
+    def _mock(self, args, env):
+        self.mocks.append(subprocess.Popen(["/usr/bin/python3", "-m", "dbusmock", *args],
+                                           env=dict(os.environ, **env),
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
+    def env(self):
+        return dict(DBUS_SYSTEM_BUS_ADDRESS=self.system_address,
+                    DBUS_SESSION_BUS_ADDRESS=self.session_address)
+
+    def logind_locks(self):
+        if not self.logind:
+            return []
+        return [tuple(str(v) for v in lock[:4]) for lock in
+                self.logind.ListInhibitors(dbus_interface="org.freedesktop.login1.Manager")]
+
+    def portal_asks(self):
+        """The flags of every Inhibit call, and the number of Close calls."""
+        if not self.portal:
+            return [], 0
+        asks = [int(args[1]) for _, name, args in self.portal.GetCalls(dbus_interface=MOCK)
+                if name == "Inhibit"]
+        closes = [c for c in self.request.GetCalls(dbus_interface=MOCK) if c[1] == "Close"]
+        return asks, len(closes)
+
+    def held(self):
+        """How many inhibitions Dormo holds now, through either interface."""
+        asks, closes = self.portal_asks()
+        return len(asks) - closes + len(self.logind_locks())
+
+    def close(self):
+        for mock in self.mocks:
+            mock.terminate()
+            mock.wait()
+        for pid in self.daemons:
+            os.kill(pid, signal.SIGTERM)
+
+
+@pytest.fixture(scope="module")
+def display():
+    _xwatch()
+    shown = harness.Display(wm=True)
+    yield shown
+    shown.close()
+
+
+@pytest.fixture(params=["portal", "logind"])
+def buses(request):
+    made = Buses(portal=request.param == "portal", logind=request.param != "none")
+    yield made
+    made.close()
+
+
+@pytest.fixture
+def dormo(display, buses, tmp_path):
+    """Starts copies of Dormo on the mocks' buses; kills any left at the end."""
+    (tmp_path / "config" / "dormo").mkdir(parents=True)
+    (tmp_path / "runtime").mkdir(mode=0o700)
+    log = tmp_path / "probe.log"
+    probe = tmp_path / "probe.sh"
+    probe.write_text(f'#!/bin/sh\necho "$@" >> {log}\n')
+    probe.chmod(0o755)
+    # Escape alone commits; test mode steps by one minute; command 2 is a probe.
+    (tmp_path / "config" / "dormo" / "Dormo.INI").write_bytes(harness.settings_bytes([
+        "[Timer]", "TimePause=-1", "Test=1",
+        "[AppStart]", "FileName1=", f"FileName2={probe}", "Param2=zero",
+    ], crlf=False))
+    env = display.env(XDG_CONFIG_HOME=str(tmp_path / "config"),
+                      XDG_RUNTIME_DIR=str(tmp_path / "runtime"), QT_QPA_PLATFORM="xcb",
+                      **buses.env())
+    started = []
+
+    def start(stderr=subprocess.DEVNULL):
+        process = subprocess.Popen([str(harness.DORMO)], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=stderr)
+        started.append(process)
+        return process
+
+    start.log = log
+    yield start
+    for process in started:
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+
+
+def _first(display, dormo, stderr=subprocess.DEVNULL):
+    start = time.time()
+    process = dormo(stderr)
+    while True:
+        _, window, pid = display.wait("map", start, 15)
+        if pid == process.pid:
+            return process, window
+
+
+def _held(buses, count, timeout=10):
+    def check():
+        return buses.held() == count
+    check.__doc__ = f"Dormo should hold {count} inhibition(s), holds {buses.held()}"
+    _wait(check, timeout)
+
+
+def _check_interface(buses):
+    """The portal when one runs (suspend only, logind untouched), else logind's idle lock."""
+    asks, _ = buses.portal_asks()
+    if buses.portal:
+        assert asks and set(asks) == {4}
+        assert buses.logind_locks() == []
+    else:
+        assert [lock[0::3] for lock in buses.logind_locks()] in ([], [("idle", "block")])
+
+
+def test_held_while_counting_and_let_go_while_the_window_is_back(display, buses, dormo):
+    process, window = _first(display, dormo)
+    time.sleep(1)
+    assert buses.held() == 0  # setting the time holds nothing
+    committed = time.time()
+    display.key(window, "Up", "Up", "Escape")  # two minutes, committed
+    _held(buses, 1)
+    _check_interface(buses)
+    # Hidden and no longer the active application, so the hand-over pauses.
+    display.wait("unmap", committed, 10)
+    time.sleep(0.5)
+    dormo().wait(timeout=15)  # the hand-over pauses the countdown
+    _held(buses, 0)
+    display.key(window, "Escape")  # committed again: the countdown goes on
+    _held(buses, 1)
+    _check_interface(buses)
+    assert process.poll() is None
+
+
+def test_let_go_at_a_new_setting_and_at_the_end(display, buses, dormo, request):
+    process, window = _first(display, dormo)
+    committed = time.time()
+    display.key(window, "Up", "Escape")  # one minute: the final minute at once
+    _held(buses, 1)
+    display.wait("map", committed, 10)  # the final minute brings the window back
+    display.key(window, "Down")  # a new setting, "OFF": the countdown stops
+    _held(buses, 0)
+    display.key(window, "Up", "Escape")
+    _held(buses, 1)
+    _check_interface(buses)
+    if request.node.callspec.params["buses"] == "logind":
+        return  # logind's lock ends with the process, as the kernel closes it
+    process.wait(timeout=75)
+    assert dormo.log.read_text() == "zero\n"
+    _held(buses, 0)
+
+
+@pytest.mark.parametrize("buses", ["none"], indirect=True)
+def test_without_either_interface_the_countdown_runs_and_says_so_once(display, buses, dormo,
+                                                                     tmp_path):
+    err = tmp_path / "stderr.txt"
+    with open(err, "wb") as sink:
+        process, window = _first(display, dormo, sink)
+        committed = time.time()
+        display.key(window, "Up", "Up", "Escape")
+        display.wait("unmap", committed, 10)  # committed: the countdown runs hidden
+        time.sleep(2)
+    assert process.poll() is None
+    lines = [line for line in err.read_text().splitlines() if "suspending" in line]
+    assert len(lines) == 1, err.read_text()
