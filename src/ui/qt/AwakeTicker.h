@@ -6,7 +6,7 @@
 
 #include "QtTicker.h"
 #include "SleepInhibitor.h"
-#include "ui/Ticker.h"
+#include "services/Ticker.h"
 
 #include <functional>
 #include <utility>
