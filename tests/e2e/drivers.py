@@ -420,9 +420,12 @@ class Wine(Driver):
 
     def windows(self):
         """The probe's lines: Dormo's windows and the timer's child windows."""
-        out = subprocess.run(["wine", "probe-windows.exe"], env=self.env(), cwd=self.dir,
-                             capture_output=True, timeout=60).stdout
-        return out.decode("utf-8", "replace").replace("\r", "").splitlines()
+        # Into a file: Wine's helper processes may inherit a pipe and hold it open.
+        out = self.dir / "windows.txt"
+        with open(out, "wb") as f:
+            subprocess.run(["wine", "probe-windows.exe"], env=self.env(), cwd=self.dir,
+                           stdout=f, stderr=subprocess.DEVNULL, timeout=60)
+        return out.read_bytes().decode("utf-8", "replace").replace("\r", "").splitlines()
 
     @staticmethod
     def _window(line):
@@ -479,8 +482,8 @@ class Wine(Driver):
                     if not child.startswith("  "):
                         break
                     children.append(child)
-                box.text = "|".join(c.partition(" text=")[2] for c in children
-                                    if c.startswith("  Static ") and " icon " not in c)
+                texts = [c.partition(" text=")[2] for c in children if c.startswith("  Static ")]
+                box.text = "|".join(t for t in texts if t)
                 box.icon = any(c.startswith("  Static icon ") for c in children)
                 found.append(box)
         return found
