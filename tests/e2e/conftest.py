@@ -27,6 +27,7 @@ signal.signal(signal.SIGHUP, _interrupt)
 def pytest_configure(config):
     config.addinivalue_line("markers", "drivers(*names): the drivers a test applies to")
     config.addinivalue_line("markers", "stress: hostile input and load, the stress lane")
+    config.addinivalue_line("markers", "as_user: run the program as an unprivileged user")
 
 
 def pytest_generate_tests(metafunc):

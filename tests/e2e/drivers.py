@@ -17,6 +17,7 @@ import fcntl
 import os
 import shutil
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
@@ -137,9 +138,11 @@ class Driver:
 
     def __init__(self, test_name, size="1024x768"):
         harness.build_tools()
-        self.dir = RUNS / f"{self.name}-{test_name}"
-        shutil.rmtree(self.dir, ignore_errors=True)
-        self.dir.mkdir(parents=True)
+        # A short name: a local socket's path (in the runtime folder inside)
+        # may be at most 107 bytes long.
+        RUNS.mkdir(parents=True, exist_ok=True)
+        self.dir = Path(tempfile.mkdtemp(prefix=f"{self.name}-", dir=RUNS))
+        (self.dir / "test").write_text(test_name + "\n")
         self.display = Display(wm=True, size=size)
         self.screen = self.display.size
         self.procs = []  # every process started, ended by id in close()
@@ -318,6 +321,7 @@ class Driver:
                 proc.kill()
             proc.wait()
         self.display.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def _alive(pid):

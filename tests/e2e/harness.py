@@ -306,7 +306,10 @@ def _link_or_copy(source, target):
     if source.endswith(".reg") or "update-timestamp" in source:
         shutil.copy2(source, target)
     else:
-        os.link(source, target)
+        try:
+            os.link(source, target)
+        except OSError:  # another file system
+            shutil.copy2(source, target)
 
 
 def _pids_with_env(pattern, entry):
