@@ -1,6 +1,6 @@
 # Set-up, build and test entry points. Every target installs what it needs
 # with apt-get (Debian 12, as root) when it is missing.
-.PHONY: all deps linux win32 win64 unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress run run-win32 format clean
+.PHONY: all deps linux win32 win64 unit sanitize fuzz fuzz-short lint test e2e-setup e2e e2e-linux e2e-wine e2e-stress screenshots run run-win32 format clean
 
 all: linux win32
 
@@ -51,18 +51,35 @@ lint:
 	tools/deps all
 	tools/lint
 
-e2e-linux: linux
-	tests/e2e/linux/run
+# The end-to-end tests (tests/e2e, pytest on the real programs): each test is
+# a CTest test labelled with its lane (e2e, stress) and its driver (linux,
+# wine); E2E_JOBS of them run side by side. Logs and screenshots: build/e2e.
+E2E_JOBS ?= 3
+E2E_CTEST = ctest --test-dir build/e2e/ctest --output-on-failure -j$(E2E_JOBS)
 
-e2e-win32: win32 $(WINE_BUILD)
-	tests/e2e/win32/run
+e2e-setup: linux win32 $(WINE_BUILD)
+	cmake -S tests/e2e -B build/e2e/ctest >/dev/null
+
+# Every end-to-end test: both lanes on every driver.
+e2e: e2e-setup
+	$(E2E_CTEST) -L 'e2e|stress'
+
+# One driver's tests of the e2e lane.
+e2e-linux e2e-wine: e2e-%: e2e-setup
+	$(E2E_CTEST) -L e2e -L '^$*$$'
 
 # Hostile settings files, sixteen copies at once and a stopped countdown, on
 # both programs.
-e2e-stress: linux win32 $(WINE_BUILD)
-	tests/e2e/stress/run
+e2e-stress: e2e-setup
+	$(E2E_CTEST) -L stress
 
-test: unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress
+# Refreshes the README's pictures in docs/images from the tests that take them.
+screenshots: e2e-setup
+	rm -rf build/e2e/pictures
+	$(E2E_CTEST) -L e2e -R 'first_start|whole_cycle'
+	cp build/e2e/pictures/*.png docs/images/
+
+test: unit sanitize fuzz-short lint e2e
 
 run: linux
 	tools/run-linux

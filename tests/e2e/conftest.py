@@ -5,6 +5,7 @@ A test that takes `driver` runs on every available driver; `@pytest.mark.drivers
 ("linux")` narrows that. A SIGTERM (a CTest time-out, a CI stop) is turned into
 an interrupt, so fixtures' teardowns still end every process a test started.
 """
+import os
 import re
 import signal
 import sys
@@ -22,6 +23,11 @@ def _interrupt(signum, frame):
 
 signal.signal(signal.SIGTERM, _interrupt)
 signal.signal(signal.SIGHUP, _interrupt)
+# Under CTest a test that hangs is stopped the same way, before CTest's own
+# time-out would kill pytest without its teardowns.
+if os.environ.get("DORMO_E2E_TIMEOUT"):
+    signal.signal(signal.SIGALRM, _interrupt)
+    signal.alarm(int(os.environ["DORMO_E2E_TIMEOUT"]))
 
 
 def pytest_configure(config):

@@ -123,6 +123,7 @@ class Driver:
     missing = None  # missing(name): a FileName that cannot start
     edit_ini_program = None  # what "Edit INI file" starts
     reads_text = False  # whether captions and message texts can be read
+    pictures = None  # the README pictures' name prefix
     # A parameter line and the arguments the started command receives.
     parameters = None
     startup_timeout = 10
@@ -246,7 +247,7 @@ class Driver:
         """The timer window with a 4-pixel margin, as a PNG for the README,
         under build/e2e/pictures (`make screenshots` copies them)."""
         w = self.timer()
-        path = ROOT / "build" / "e2e" / "pictures" / name
+        path = ROOT / "build" / "e2e" / "pictures" / f"{self.pictures}-{name}"
         path.parent.mkdir(parents=True, exist_ok=True)
         subprocess.run(["import", "-window", "root", "-crop",
                         f"{w.w + 8}x{w.h + 8}+{w.x - 4}+{w.y - 4}", "+repage", str(path)],
@@ -335,6 +336,7 @@ class LinuxX11(Driver):
     """build/linux/dormo (Qt) on X11."""
 
     name = "linux"
+    pictures = "linux"
     command2_default = ("systemctl", "poweroff")
 
     @staticmethod
@@ -382,6 +384,7 @@ class Wine(Driver):
     window states are read with a probe program inside the prefix."""
 
     name = "wine"
+    pictures = "win32"
     command2_default = ("shutdown.exe", "-s -t 0")
 
     @staticmethod
@@ -404,7 +407,7 @@ class Wine(Driver):
         shutil.copytree(template, self.dir / "prefix", symlinks=True,
                         copy_function=harness._link_or_copy)
         shutil.copy(harness.DORMO_EXE, self.dir / "Dormo.exe")
-        for tool in ("probe.exe", "probe-windows.exe"):
+        for tool in ("probe.exe", "probe-windows.exe", "profile-windows.exe"):
             shutil.copy(TOOLS / tool, self.dir / tool)
         self.settings_path = self.dir / "Dormo.INI"
 

@@ -55,7 +55,7 @@ def test_first_start_stepping_idle_commit_and_hand_over(driver):
     assert off.count(GREEN_BACKGROUND) == 0, "no green window background shows"
     assert (off.at(1, 1), off.at(391, 165), off.at(0, 83)) == (WHITE, WHITE, BLACK), \
         "rounded corners: the screen shows at the corner, black beside it"
-    driver.picture(f"{driver.name}-off.png")
+    driver.picture("off.png")
 
     driver.key("Up")
     ten = driver.shot()
@@ -86,7 +86,7 @@ def test_first_start_stepping_idle_commit_and_hand_over(driver):
     assert thirty.shows(LIME), "Up three times: 30 in lime"
     if driver.reads_text:
         assert wait_for(caption_is(driver, "30"), 3)
-    driver.picture(f"{driver.name}-set.png")
+    driver.picture("set.png")
     driver.key("Down")
     twenty = driver.shot()
     assert twenty not in (thirty, ten), "Down: 20"
@@ -191,7 +191,7 @@ def test_whole_cycle_in_test_mode(driver):
         assert wait_for(caption_is(driver, "59"), 3), "the final minute shows 59"
     first = driver.shot()
     assert first.shows(RED), "the seconds in red"
-    driver.picture(f"{driver.name}-final.png")
+    driver.picture("final.png")
     time.sleep(2)
     assert driver.shot() != first, "the seconds count down"
     assert wait_for(lambda: len(driver.probe_log()) == 2, 65 + driver.end_timeout), \
