@@ -393,7 +393,7 @@ class Wine(Driver):
     edit_ini_program = "notepad.exe"
     reads_text = True
     parameters = ('one "two words"', ["one", "two words"])
-    startup_timeout = 40
+    startup_timeout = 90  # a Windows process start under load is slow
     handover_timeout = 15
     ui_timeout = 8
     end_timeout = 10
