@@ -224,6 +224,9 @@ class Driver:
         """The message boxes that are open."""
         return [w for w in self.x_windows() if (w.w, w.h) != TIMER_SIZE]
 
+    def diagnose(self):
+        return ""
+
     def caption(self):
         """The big label's text, where this driver can read it."""
         return None
@@ -495,9 +498,22 @@ class Wine(Driver):
                 found.append(box)
         return found
 
+    def diagnose(self):
+        """The prefix's processes and their states, for a failure's report."""
+        out = subprocess.run(["ps", "-eo", "pid,stat,wchan:20,args"], capture_output=True,
+                             text=True).stdout.splitlines()
+        mine = set()
+        for pid in harness._pids_with_env(".", f"WINEPREFIX={self.dir / 'prefix'}"):
+            mine.add(str(pid))
+        rows = [line for line in out[1:] if line.split()[0] in mine]
+        return f"prefix inode {(self.dir / 'prefix').stat().st_ino}; " + "; ".join(rows)
+
     def _end_program(self):
         # The prefix is this test's own: ending its server ends only its programs.
+        # Wait for the server to go: a new folder may get this prefix's inode,
+        # which names the server's socket, and must not reach a dying server.
         subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=self.env(), capture_output=True, timeout=60)
 
 
 class Wayland(Driver):

@@ -297,7 +297,10 @@ class WineProgram(Program):
         return _pids_with_env("Dormo.exe", f"WINEPREFIX={run_dir / 'prefix'}")
 
     def stop(self, run_dir, display):
+        # Also wait for the prefix's server to end: a later folder may reuse
+        # this one's inode, which names the server's socket.
         self.popen(["wineserver", "-k"], self.env(run_dir, display)).wait()
+        self.popen(["wineserver", "-w"], self.env(run_dir, display)).wait(60)
 
 
 def _link_or_copy(source, target):

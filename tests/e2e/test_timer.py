@@ -39,7 +39,8 @@ def caption_is(driver, text):
 def test_first_start_stepping_idle_commit_and_hand_over(driver):
     t0 = time.time()
     first = driver.start()
-    assert wait_for(shown(driver), driver.startup_timeout), "the window comes up"
+    assert wait_for(shown(driver), driver.startup_timeout), \
+        f"the window comes up {driver.diagnose()}"
     print(f"start-up to a visible window: {time.time() - t0:.2f} s")
     assert driver.settings_lines() == defaults(driver), \
         "the settings file is created with the twelve keys"
@@ -145,7 +146,8 @@ def test_context_menu_and_a_command_that_cannot_start(driver):
     copy = driver.start(["[Timer]", "TimePause=60", "[AppStart]",
                          f"FileName1={driver.missing('missing-program')}", "Param1=",
                          f"FileName2={file2}", f"Param2={param2}"])
-    assert wait_for(shown(driver), driver.startup_timeout), "the window comes up"
+    assert wait_for(shown(driver), driver.startup_timeout), \
+        f"the window comes up {driver.diagnose()}"
     driver.menu(2)
     assert wait_for(lambda: len(driver.probe_log()) == 1, driver.ui_timeout), \
         '"Test Start Command 2" starts command 2'
@@ -177,7 +179,8 @@ def test_whole_cycle_in_test_mode(driver):
     copy = driver.start(["[Timer]", "TimePause=1", "Test=1", "[AppStart]",
                          f"FileName1={file1}", f"Param1={param1}",
                          f"FileName2={file2}", f"Param2={param2}"])
-    assert wait_for(shown(driver), driver.startup_timeout), "the window comes up"
+    assert wait_for(shown(driver), driver.startup_timeout), \
+        f"the window comes up {driver.diagnose()}"
     driver.key("Up")
     if driver.reads_text:
         assert wait_for(caption_is(driver, "1"), 3), "Up in test mode: one minute"
@@ -209,7 +212,8 @@ def test_failed_commands_in_the_final_minute_and_at_zero(driver):
     copy = driver.start(["[Timer]", "TimePause=1", "Test=1", "[AppStart]",
                          f"FileName1={driver.missing('dormo-one')}",
                          f"FileName2={driver.missing('dormo-two')}"])
-    assert wait_for(shown(driver), driver.startup_timeout), "the window comes up"
+    assert wait_for(shown(driver), driver.startup_timeout), \
+        f"the window comes up {driver.diagnose()}"
     driver.key("Up")
     assert wait_for(driver.boxes, 8 + driver.ui_timeout), \
         "command 1 cannot start: its message comes up in the final minute"
@@ -246,7 +250,8 @@ MALFORMED = {
 def test_malformed_number(driver, key):
     lines, expected_file, timer_after = MALFORMED[key]
     copy = driver.start(lines)
-    assert wait_for(driver.boxes, driver.startup_timeout), "the error message comes up"
+    assert wait_for(driver.boxes, driver.startup_timeout), \
+        f"the error message comes up {driver.diagnose()}"
     assert driver.settings_lines() == expected_file(driver), \
         "loading stopped at the bad key: later keys not written"
     if driver.reads_text:
