@@ -506,7 +506,9 @@ class Wine(Driver):
         for pid in harness._pids_with_env(".", f"WINEPREFIX={self.dir / 'prefix'}"):
             mine.add(str(pid))
         rows = [line for line in out[1:] if line.split()[0] in mine]
-        return f"prefix inode {(self.dir / 'prefix').stat().st_ino}; " + "; ".join(rows)
+        codes = [proc.poll() for proc in self.procs]
+        return (f"exit statuses {codes}; prefix inode {(self.dir / 'prefix').stat().st_ino}; "
+                + "; ".join(rows))
 
     def _end_program(self):
         # The prefix is this test's own: ending its server ends only its programs.
