@@ -54,7 +54,7 @@ lint:
 # The end-to-end tests (tests/e2e, pytest on the real programs): each test is
 # a CTest test labelled with its lane (e2e, stress) and its driver (linux,
 # wine); E2E_JOBS of them run side by side. Logs and screenshots: build/e2e.
-E2E_JOBS ?= 3
+E2E_JOBS ?= 2
 E2E_CTEST = ctest --test-dir build/e2e/ctest --output-on-failure -j$(E2E_JOBS)
 
 e2e-setup: linux win32 $(WINE_BUILD)
