@@ -419,8 +419,9 @@ class Wine(Driver):
                                 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
 
     def _popen(self, exe="Dormo.exe"):
-        return subprocess.Popen(["wine", exe], env=self.env(), cwd=self.dir,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(self.dir / "stderr", "ab") as err:
+            return subprocess.Popen(["wine", exe], env=self.env(), cwd=self.dir,
+                                    stdout=subprocess.DEVNULL, stderr=err)
 
     def probe(self, *args):
         return "probe.exe", " ".join(["Z:" + str(self.log).replace("/", "\\"), *args])
@@ -507,6 +508,9 @@ class Wine(Driver):
             mine.add(str(pid))
         rows = [line for line in out[1:] if line.split()[0] in mine]
         codes = [proc.poll() for proc in self.procs]
+        err = self.dir / "stderr"
+        codes = f"{codes}, Wine said {err.read_text(errors='replace')[-600:]!r}" if err.exists() \
+            else codes
         return (f"exit statuses {codes}; prefix inode {(self.dir / 'prefix').stat().st_ino}; "
                 + "; ".join(rows))
 
