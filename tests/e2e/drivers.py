@@ -129,6 +129,7 @@ class Driver:
     startup_timeout = 10
     handover_timeout = 3
     ui_timeout = 3  # for the window or a box to follow an input
+    menu_delay = 0.7  # for the context menu to open after the right click
     end_timeout = 3  # for the program to end after its window closes
     idle_hide = (10, 11.5)  # seconds from the last input to the hidden window
     minute_apart = (59.5, 61)  # seconds between command 1 and command 2
@@ -313,7 +314,7 @@ class Driver:
         (1 the first) from the keyboard."""
         x, y = self.timer().centre
         self.xdotool("mousemove", x, y, "click", 3)
-        time.sleep(0.7)
+        time.sleep(self.menu_delay)
         self.press(*(["Down"] * item), "Return")
 
     # --- ending -------------------------------------------------------------
@@ -399,6 +400,7 @@ class Wine(Driver):
     startup_timeout = 90  # a Windows process start under load is slow
     handover_timeout = 15
     ui_timeout = 8
+    menu_delay = 1.5
     end_timeout = 10
     # Each look at the windows starts a Windows process: slower to notice.
     idle_hide = (10, 13)
