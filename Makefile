@@ -1,6 +1,6 @@
 # Set-up, build and test entry points. Every target installs what it needs
 # with apt-get (Debian 12, as root) when it is missing.
-.PHONY: all deps linux win32 win64 unit win32-unit sanitize fuzz fuzz-short lint test e2e-linux e2e-win32 e2e-stress e2e-win32-platform e2e-stacking e2e-close e2e-settings-keys e2e-wayland e2e-sleep package-win32 release run package package-test run-win32 format clean
+.PHONY: all deps linux win32 win64 unit win32-unit sanitize fuzz fuzz-short lint test e2e-setup e2e e2e-linux e2e-wine e2e-stress screenshots package-win32 release run package package-test run-win32 format clean
 
 all: linux win32
 
@@ -59,50 +59,37 @@ lint:
 	tools/deps all
 	tools/lint
 
-e2e-linux: linux
-	tests/e2e/linux/run
+# The end-to-end tests (tests/e2e, pytest on the real programs): each test is
+# a CTest test labelled with its lane (e2e, stress) and its driver (linux,
+# wine); E2E_JOBS of them run side by side. Logs and screenshots: build/e2e.
+E2E_JOBS ?= 2
+E2E_CTEST = ctest --test-dir build/e2e/ctest --output-on-failure -j$(E2E_JOBS)
 
-e2e-win32: win32 $(WINE_BUILD)
-	tests/e2e/win32/run
+e2e-setup: linux win32 $(WINE_BUILD) package
+	tools/deps all
+	cmake --build --preset $(WINE_BUILD) --target portable-zip
+	cmake -S tests/e2e -B build/e2e/ctest >/dev/null
+
+# Every end-to-end test: both lanes on every driver.
+e2e: e2e-setup
+	$(E2E_CTEST) -L 'e2e|stress'
+
+# One driver's tests of the e2e lane.
+e2e-linux e2e-wine: e2e-%: e2e-setup
+	$(E2E_CTEST) -L e2e -L '^$*$$'
 
 # Hostile settings files, sixteen copies at once and a stopped countdown, on
 # both programs.
-e2e-stress: linux win32 $(WINE_BUILD)
-	tests/e2e/stress/run
+e2e-stress: e2e-setup
+	$(E2E_CTEST) -L stress
 
-# Dormo.exe under Wine against what real Windows asks of it: keeping the
-# system awake, another DPI, the hand-over, the portable zip.
-e2e-win32-platform: win32 $(WINE_BUILD)
-	tools/deps all
-	cmake --build --preset $(WINE_BUILD) --target portable-zip
-	/usr/bin/python3 -m pytest -q tests/e2e/test_win32_platform.py
+# Refreshes the README's pictures in docs/images from the tests that take them.
+screenshots: e2e-setup
+	rm -rf build/e2e/pictures
+	$(E2E_CTEST) -L e2e -R 'first_start|whole_cycle'
+	cp build/e2e/pictures/*.png docs/images/
 
-# Closing the window and the hand-over to a running copy, on both programs.
-e2e-close: linux win32 $(WINE_BUILD)
-	/usr/bin/python3 -m pytest -q tests/e2e/test_close_and_handover.py
-
-# The settings keys' reader for the end-to-end expectations, and the README's
-# key table against the program's.
-e2e-settings-keys:
-	/usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e/test_settings_keys.py
-
-# The final minute's failure message opens above the timer window, run after
-# run (Debian's python3, which has python3-pytest).
-e2e-stacking: linux
-	/usr/bin/python3 -m pytest -q tests/e2e/test_message_box_stacking.py
-
-# Dormo on a Wayland session (headless weston): an X11 client where X is
-# reachable, native otherwise; the activation token's hand-over; the
-# antialiased corners under an X11 compositing manager.
-e2e-wayland: linux
-	/usr/bin/python3 -m pytest -q tests/e2e/test_wayland.py
-
-# The sleep inhibitor held exactly while the countdown runs, against mocks of
-# the desktop portal and logind on private D-Bus buses (about 70 s).
-e2e-sleep: linux
-	/usr/bin/python3 -m pytest -q tests/e2e/test_sleep_inhibitor.py
-
-test: unit win32-unit sanitize fuzz-short lint e2e-linux e2e-win32 e2e-stress e2e-win32-platform e2e-stacking e2e-close e2e-settings-keys e2e-wayland e2e-sleep package-test
+test: unit win32-unit sanitize fuzz-short lint e2e
 
 # The Linux program alone, optimised and without the tests: what make run
 # starts and make package packs.
@@ -129,8 +116,8 @@ package:
 
 # Installs the package in a fresh Debian root and starts it there (about two
 # minutes with the package's build; deb.debian.org must be reachable).
-package-test: package
-	/usr/bin/python3 -m pytest -q tests/e2e/test_package.py
+package-test: e2e-setup
+	$(E2E_CTEST) -R test_package
 
 run-win32: $(WINE_BUILD)
 	tools/run-win32

@@ -8,6 +8,7 @@ build/win64 where this machine cannot run 32-bit programs), each
 in a run directory of its own with its own settings file, optionally as an
 unprivileged user so that file permissions are enforced.
 """
+import fcntl
 import os
 import pwd
 import queue
@@ -47,26 +48,45 @@ def sh(*args, **kw):
 
 
 def build_tools():
-    """The X watcher and the probe commands that log when they were started."""
+    """The X watcher, the Windows probes, and the probe commands that log
+    when they were started, each built once (several test processes may ask
+    at the same time: they take turns under a lock)."""
     TOOLS.mkdir(parents=True, exist_ok=True)
-    sh("gcc", "-O2", "-Wall", "-Werror", str(HERE / "xwatch.c"), "-lX11", "-o",
-       str(TOOLS / "xwatch"))
-    sh(f"{MINGW}-gcc", "-O2", "-Wall", "-Werror", "-mwindows",
-       str(HERE / "probe_command.c"), "-o", str(TOOLS / "probe.exe"))
-    probe = TOOLS / "probe.sh"
-    probe.write_text('#!/bin/sh\nlog=$1; shift\necho "$(date +%s.%N) $*" >> "$log"\n')
-    probe.chmod(0o755)
+    with open(TOOLS / ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        _build(["gcc", "-O2", "-Wall", "-Werror", "{src}", "-lX11", "-o", "{out}"],
+               HERE / "xwatch.c", TOOLS / "xwatch")
+        _build([f"{MINGW}-gcc", "-O2", "-Wall", "-Werror", "-mwindows", "{src}", "-o", "{out}"],
+               HERE / "probe_command.c", TOOLS / "probe.exe")
+        for name, extra in (("probe", []), ("profile", [f"-I{ROOT / 'tests' / 'profile'}"])):
+            _build([f"{MINGW}-g++-posix", "-std=c++20", "-O1", "-static", *extra, "{src}", "-o",
+                    "{out}"], HERE / "win32" / f"{name}.cpp", TOOLS / f"{name}-windows.exe",
+                   ROOT / "tests" / "profile")
+        probe = TOOLS / "probe.sh"
+        # One line per start: the Unix time, then each argument in brackets.
+        text = ('#!/bin/sh\nlog=$1; shift\n{ printf %s "$(date +%s.%N)"; '
+                'for a in "$@"; do printf \' [%s]\' "$a"; done; echo; } >> "$log"\n')
+        if not probe.exists() or probe.read_text() != text:
+            probe.write_text(text)
+            probe.chmod(0o755)
+
+
+def _build(command, source, target, *also):
+    newest = max(p.stat().st_mtime for p in [source, *(f for d in also for f in d.rglob("*"))])
+    if target.exists() and target.stat().st_mtime >= newest:
+        return
+    sh(*(a.format(src=source, out=target) for a in command))
 
 
 class Display:
     """An Xvfb display (any client may connect) and its map/unmap watcher."""
 
-    def __init__(self, number=None, wm=False):
+    def __init__(self, number=None, wm=False, size="1280x1024"):
         # Xvfb picks a free display number itself and writes it to a pipe,
         # so parallel runs never collide; `number` is only a label.
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                      "1280x1024x24", "-nolisten", "tcp", "-ac"],
+                                      f"{size}x24", "-wr", "-nolisten", "tcp", "-ac"],
                                      pass_fds=[write_end], stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -75,6 +95,7 @@ class Display:
         if not number_text:
             raise RuntimeError("Xvfb did not start")
         self.name = f":{number_text}"
+        self.size = tuple(int(v) for v in size.split("x"))
         self.watch = subprocess.Popen([str(TOOLS / "xwatch")], env=self.env(),
                                       stdout=subprocess.PIPE, text=True)
         assert self.watch.stdout.readline().strip() == "ready"
@@ -145,9 +166,10 @@ class Display:
         return "#%02x%02x%02x" % rgb in out
 
     def close(self):
-        if self.wm:
-            self.wm.kill()
-        self.watch.kill()
+        for proc in (self.wm, self.watch):
+            if proc:
+                proc.kill()
+                proc.wait()
         self.xvfb.terminate()
         self.xvfb.wait()
 
@@ -275,7 +297,10 @@ class WineProgram(Program):
         return _pids_with_env("Dormo.exe", f"WINEPREFIX={run_dir / 'prefix'}")
 
     def stop(self, run_dir, display):
+        # Also wait for the prefix's server to end: a later folder may reuse
+        # this one's inode, which names the server's socket.
         self.popen(["wineserver", "-k"], self.env(run_dir, display)).wait()
+        self.popen(["wineserver", "-w"], self.env(run_dir, display)).wait(60)
 
 
 def _link_or_copy(source, target):
@@ -284,7 +309,10 @@ def _link_or_copy(source, target):
     if source.endswith(".reg") or "update-timestamp" in source:
         shutil.copy2(source, target)
     else:
-        os.link(source, target)
+        try:
+            os.link(source, target)
+        except OSError:  # another file system
+            shutil.copy2(source, target)
 
 
 def _pids_with_env(pattern, entry):

@@ -1,5 +1,5 @@
 /* A command for the tests and benchmarks: appends the wall-clock time (Unix seconds)
- * and its arguments to the file named by its first argument. */
+ * and its further arguments, each in brackets, to the file named by its first argument. */
 #include <windows.h>
 #include <stdio.h>
 
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         return 1;
     fprintf(out, "%.6f", unix_seconds);
     for (int i = 2; i < argc; ++i)
-        fprintf(out, " %s", argv[i]);
+        fprintf(out, " [%s]", argv[i]);
     fprintf(out, "\n");
     fclose(out);
     return 0;

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Stress tests of both real programs: hostile settings files, sixteen copies
 started at once, and a process stopped in the middle of a countdown.
 
@@ -8,34 +7,28 @@ clear outcome: either the timer window comes up showing "OFF" in yellow, or an
 error box comes up and, once Enter dismisses it, the timer window. The file
 must stay intact: its lines are all still there, in order (a load only adds
 the keys that were missing), or it is unchanged where the write was refused.
-
-Usage: run [linux] [win32]   (default: both)
-Prints `N passed, N failed` and exits non-zero on any failure.
 """
+import fcntl
 import os
 import random
+import shutil
 import signal
 import subprocess
-import sys
 import threading
 import time
-import traceback
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
-import harness  # noqa: E402
+import pytest
+
+import drivers
+import harness
+
+pytestmark = pytest.mark.stress
 
 WINDOW_SIZE = "392x166"
 YELLOW = (255, 255, 0)
-results = []
-print_lock = threading.Lock()
-
-
-def report(name, ok, detail=""):
-    with print_lock:
-        results.append(ok)
-        print(f"{'ok  ' if ok else 'FAIL'} {name}{': ' + detail if detail and not ok else ''}",
-              flush=True)
+STRESS = harness.ROOT / "build" / "e2e" / "stress"
+PROGRAMS = ["linux", "wine"]
 
 
 def geometry(display, window):
@@ -43,15 +36,6 @@ def geometry(display, window):
                          text=True).stdout
     fields = dict(line.strip().split(": ", 1) for line in out.splitlines() if ": " in line)
     return f"{fields.get('Width', '?')}x{fields.get('Height', '?')}"
-
-
-def wait_for(condition, seconds):
-    end = time.time() + seconds
-    while time.time() < end:
-        if condition():
-            return True
-        time.sleep(0.5)
-    return False
 
 
 def program_windows(program, display, run_dir):
@@ -85,6 +69,47 @@ def normalised(data):
     return b"\n".join(out)
 
 
+# --- the programs, each in a work folder of the test's own --------------------
+
+@pytest.fixture
+def stress_program(request):
+    """(program, work folder) for the test's front end; as the unprivileged
+    user when the test asks for it with `@pytest.mark.as_user`."""
+    harness.build_tools()
+    name = request.node.callspec.params["front_end"]
+    user = harness.User() if request.node.get_closest_marker("as_user") else None
+    work = STRESS / request.node.name.replace("/", "_").replace(" ", "_")
+    _remove(work)
+    work.mkdir(parents=True)
+    os.chmod(work, 0o755)
+    if name == "wine":
+        template = _user_template(user) if user else drivers.wine_template()
+        os.symlink(template, work / ("wineprefix-user" if user else "wineprefix"))
+        program = harness.WineProgram(work, user)
+    else:
+        program = harness.LinuxProgram(work, user)
+    yield program, work
+    _remove(work)
+
+
+def _remove(path):
+    subprocess.run(["chmod", "-R", "u+w", str(path)], capture_output=True)
+    shutil.rmtree(path, ignore_errors=True)
+
+
+def _user_template(user):
+    """A booted Wine prefix owned by the unprivileged user, made once."""
+    base = harness.ROOT / "build" / "e2e"
+    base.mkdir(parents=True, exist_ok=True)
+    with open(base / ".wineprefix-user.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        template = base / "wineprefix-user"
+        if not (template / "system.reg").exists():
+            shutil.rmtree(template, ignore_errors=True)
+            harness.WineProgram(base, user)
+    return template
+
+
 # --- the hostile settings files ---------------------------------------------
 
 def text(*rows):
@@ -116,7 +141,7 @@ CASES = [
     # Windows takes a UTF-8 mark as text, which hides the first header: the
     # bad number is not seen. Wine honours the mark and reads it.
     ("UTF-8 byte-order mark", b"\xef\xbb\xbf" + text("[Timer]", "TimePause=abc"), None,
-     {"linux": False, "win32": True}),
+     {"linux": False, "wine": True}),
     ("CR-only line ends", b"[Timer]\rTimePause=5\rTest=1\r", None, False),
     ("LF-only line ends", b"[Timer]\nTimePause=5\nTest=1\n", None, False),
     ("read-only file", text("[Timer]", "TimePause=5"), "readonly-file", True),
@@ -136,12 +161,6 @@ CASES = [
 
 def prepare(program, run_dir, data, place):
     ini = program.ini(run_dir)
-    folder = ini.parent
-    subprocess.run(["chmod", "-R", "u+w", str(folder)], capture_output=True)
-    if ini.is_dir():
-        ini.rmdir()
-    elif ini.exists():
-        ini.unlink()
     if data is not None:
         ini.write_bytes(data)
     if place == "directory":
@@ -149,7 +168,7 @@ def prepare(program, run_dir, data, place):
     return ini
 
 
-def protect(program, ini, place):
+def protect(ini, place):
     # After the run directory is handed to the test user, take away what the
     # case says it may not write.
     if place == "readonly-file":
@@ -158,16 +177,20 @@ def protect(program, ini, place):
         os.chmod(ini.parent, 0o555)
 
 
-def hostile_case(program, display, run_dir, case):
+@pytest.mark.as_user
+@pytest.mark.parametrize("front_end", PROGRAMS)
+@pytest.mark.parametrize("case", CASES, ids=[c[0] for c in CASES])
+def test_hostile_settings_file(stress_program, front_end, case):
+    program, work = stress_program
     name, data, place, expect = case
-    expected_error = expect.get(program.name) if isinstance(expect, dict) else expect
-    title = f"{program.name}: hostile file: {name}"
+    expected_error = expect.get(front_end) if isinstance(expect, dict) else expect
+    display = harness.Display()
+    run_dir = program.run_dir("hostile")
     ini = prepare(program, run_dir, data, place)
     display.drain()
     t0 = time.time()
-    if program.user:
-        program.user.own(run_dir)
-    protect(program, ini, place)
+    program.user.own(run_dir)
+    protect(ini, place)
     proc = program.start(run_dir, display)
     try:
         display.wait("map", t0, 60)
@@ -180,84 +203,53 @@ def hostile_case(program, display, run_dir, case):
             # (with the idle time unread, its first idle tick may already end
             # the program at "OFF": also a clear outcome).
             display.key(boxes[0], "Return")
-            deadline = time.time() + 20
-            while time.time() < deadline:
-                time.sleep(0.3)
-                shown = program_windows(program, display, run_dir)
-                if list(shown.values()) == [WINDOW_SIZE] or not program.alive(
-                        program.pids(run_dir)):
-                    break
-            else:
-                return report(title, False, f"after the error box: {shown}")
-        elif not wait_for(lambda: display.has_colour(YELLOW), 15):
-            return report(title, False, "timer window without a yellow OFF")
-        if not got_error and not program.alive(program.pids(run_dir)):
-            return report(title, False, "the program is gone")
-        if expected_error is not None and got_error != expected_error:
-            return report(title, False, f"error box {'shown' if got_error else 'missing'}")
+            assert drivers.wait_for(
+                lambda: list(program_windows(program, display, run_dir).values()) ==
+                [WINDOW_SIZE] or not program.alive(program.pids(run_dir)), 20, 0.3), \
+                f"after the error box: {program_windows(program, display, run_dir)}"
+        else:
+            assert drivers.wait_for(lambda: display.has_colour(YELLOW), 15, 0.5), \
+                "timer window without a yellow OFF"
+            assert program.alive(program.pids(run_dir)), "the program is gone"
+        if expected_error is not None:
+            assert got_error == expected_error, \
+                f"error box {'shown' if got_error else 'missing'}"
         now = ini.read_bytes() if ini.is_file() else None
-        if place in ("readonly-file",):
+        if place == "readonly-file":
             ok = now == data
         elif place == "readonly-dir":
             ok = now is None
         elif place == "directory":
             ok = ini.is_dir()
-        elif program.name == "win32" and name == "binary garbage":
+        elif front_end == "wine" and name == "binary garbage":
             ok = now is not None  # Wine rewrites the file as text; it must not vanish
-        elif program.name == "win32":
+        elif front_end == "wine":
             ok = now is not None and (not normalised(data) or
                                       kept(normalised(data), normalised(now)))
         else:
             ok = now is not None and kept(data, now)
-        report(title, ok, "the settings file was not kept intact")
-    except Exception as e:  # noqa: BLE001 - every case reports
-        report(title, False, f"{type(e).__name__}: {e}")
+        assert ok, "the settings file was not kept intact"
     finally:
         program.stop(run_dir, display)
         proc.kill()
         proc.wait()
-        subprocess.run(["chmod", "-R", "u+w", str(ini.parent)], capture_output=True)
+        display.close()
 
 
-def hostile_files(program, first_display, slots=3):
-    work = list(CASES)
-    lock = threading.Lock()
-
-    def worker(slot):
-        display = harness.Display(first_display + slot)
-        run_dir = program.run_dir(f"hostile-{slot}")
-        try:
-            while True:
-                with lock:
-                    if not work:
-                        return
-                    case = work.pop(0)
-                hostile_case(program, display, run_dir, case)
-        finally:
-            display.close()
-
-    threads = [threading.Thread(target=worker, args=(s,)) for s in range(slots)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-
-
-# --- sixteen copies at once --------------------------------------------------
-
-def sixteen_copies(program, display_number):
-    title = f"{program.name}: sixteen copies started at once leave one running"
-    display = harness.Display(display_number)
+@pytest.mark.parametrize("front_end", PROGRAMS)
+def test_sixteen_copies_started_at_once_leave_one_running(stress_program, front_end):
+    program, work = stress_program
+    display = harness.Display()
     run_dir = program.run_dir("sixteen")
     program.ini(run_dir).write_bytes(harness.settings_bytes(["[Timer]", "TimePause=100"],
                                                             program.crlf))
+    procs = []
     try:
-        if program.name == "win32":
+        if front_end == "wine":
             # Start the prefix's server first, so that the copies race each
             # other and not the server's start.
             subprocess.run(["wineserver", "-p"], env=program.env(run_dir, display))
         barrier = threading.Barrier(16)
-        procs = []
 
         def launch():
             barrier.wait()
@@ -268,29 +260,27 @@ def sixteen_copies(program, display_number):
             t.start()
         for t in threads:
             t.join()
-        deadline = time.time() + (40 if program.name == "win32" else 15)
-        running = program.alive(program.pids(run_dir))
-        while time.time() < deadline:
-            time.sleep(1)
+
+        def settled():
             running = program.alive(program.pids(run_dir))
-            timers = [w for w, pid in display.windows().items()
-                      if geometry(display, w) == WINDOW_SIZE]
-            if len(running) == 1 and len(timers) == 1 and len(procs) == 16:
-                break
+            timers = [w for w in display.windows() if geometry(display, w) == WINDOW_SIZE]
+            return len(running) == 1 and len(timers) == 1
+
+        drivers.wait_for(settled, 40 if front_end == "wine" else 15, 1)
+        running = program.alive(program.pids(run_dir))
         timers = [w for w in display.windows() if geometry(display, w) == WINDOW_SIZE]
+        assert (len(running), len(timers)) == (1, 1), \
+            f"{len(running)} processes and {len(timers)} timer windows"
         # Every copy writes back the keys it misses: none may lose the user's.
-        kept = b"TimePause=100" in program.ini(run_dir).read_bytes()
-        report(title, len(running) == 1 and len(timers) == 1 and kept,
-               f"{len(running)} processes and {len(timers)} timer windows"
-               + ("" if kept else "; TimePause=100 lost from the settings file"))
-    except Exception as e:  # noqa: BLE001
-        report(title, False, f"{type(e).__name__}: {e}")
+        assert b"TimePause=100" in program.ini(run_dir).read_bytes(), \
+            "TimePause=100 lost from the settings file"
     finally:
         program.stop(run_dir, display)
+        for proc in procs:
+            proc.kill()
+            proc.wait()
         display.close()
 
-
-# --- a stopped process -------------------------------------------------------
 
 def process_states(program, run_dir):
     """Each of the run's processes and its state, for a failure's report."""
@@ -305,20 +295,20 @@ def process_states(program, run_dir):
     return "processes: " + (", ".join(states) or "none")
 
 
-def stopped_process(program, display_number):
-    title = f"{program.name}: a countdown stopped for 10 s ends 10 s later"
-    display = harness.Display(display_number)
+@pytest.mark.parametrize("front_end", PROGRAMS)
+def test_a_countdown_stopped_for_10_s_ends_10_s_later(stress_program, front_end):
+    program, work = stress_program
+    display = harness.Display()
     run_dir = program.run_dir("sigstop")
     log = run_dir / "commands.log"
-    if log.exists():
-        log.unlink()
     file2, param2 = program.command(log)
     program.ini(run_dir).write_bytes(harness.settings_bytes(
         ["[Timer]", "TimePause=30", "Test=1", "[AppStart]", f"FileName2={file2}",
          f"Param2={param2} end"], program.crlf))
+    proc = None
     try:
         t0 = time.time()
-        program.start(run_dir, display)
+        proc = program.start(run_dir, display)
         _, window, _ = display.wait("map", t0, 60)
         time.sleep(0.5)
         display.key(window, "Up", "Escape")
@@ -333,55 +323,17 @@ def stopped_process(program, display_number):
         time.sleep(10)
         for pid in pids:
             os.kill(pid, signal.SIGCONT)
-        deadline = t_commit + 61 + 10 + 20
-        while time.time() < deadline and not (log.exists() and log.read_text().strip()):
-            time.sleep(0.05)
-        if not (log.exists() and log.read_text().strip()):
-            return report(title, False, "command 2 never ran; " + process_states(program, run_dir))
+        logged = drivers.wait_for(lambda: log.exists() and log.read_text().strip(),
+                                  t_commit + 61 + 10 + 20 - time.time(), 0.05)
+        assert logged, "command 2 never ran; " + process_states(program, run_dir)
         took = float(log.read_text().split()[0]) - t_commit
         # 61 ticks of counting plus the 10 s the process stood still, give or
         # take the second in which it stopped; the stall drops the ticks it
         # missed, so no burst brings the end forward.
-        report(title, 69.5 <= took <= 72.5, f"command 2 came {took:.2f} s after the commit")
-    except Exception as e:  # noqa: BLE001
-        report(title, False, f"{type(e).__name__}: {e}")
+        assert 69.5 <= took <= 72.5, f"command 2 came {took:.2f} s after the commit"
     finally:
         program.stop(run_dir, display)
+        if proc:
+            proc.kill()
+            proc.wait()
         display.close()
-
-
-def main():
-    harness.build_tools()
-    work = Path("/tmp/dormo-stress")
-    subprocess.run(["rm", "-rf", str(work)])
-    work.mkdir()
-    os.chmod(work, 0o755)
-    user = harness.User()
-    started = time.time()
-    wanted = set(sys.argv[1:]) or {"linux", "win32"}
-
-    def chosen(programs):
-        return [p for p in programs if p.name in wanted]
-
-    jobs = []
-    for i, program in enumerate(chosen(harness.programs(work))):
-        jobs.append(threading.Thread(target=stopped_process, args=(program, 150 + i)))
-        jobs.append(threading.Thread(target=sixteen_copies, args=(program, 152 + i)))
-    for t in jobs:
-        t.start()
-    for i, program in enumerate(chosen(harness.programs(work, user))):
-        hostile_files(program, 160 + 10 * i)
-    for t in jobs:
-        t.join()
-    passed = sum(results)
-    print(f"stress: {time.time() - started:.0f} s")
-    print(f"{passed} passed, {len(results) - passed} failed")
-    return 0 if passed == len(results) else 1
-
-
-if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Exception:  # noqa: BLE001
-        traceback.print_exc()
-        sys.exit(1)

@@ -1,6 +1,6 @@
 // Test probe: prints Dormo's windows (the application window, the timer
 // window with its child windows, and its message boxes) one per line:
-// class (\"icon\" after a static control that shows an icon), process, visible, enabled, rectangle,
+// class (\"icon\" after a static control that shows an icon), handle, process, visible, enabled, rectangle,
 // text (UTF-8), styles.
 #include <windows.h>
 
@@ -31,9 +31,9 @@ void Print(const char* indent, HWND window) {
     const LONG style = GetWindowLongA(window, GWL_STYLE);
     const bool iconControl = std::string(className) == "Static" && (style & SS_TYPEMASK) == SS_ICON;
     const bool hasIcon = iconControl && SendMessageA(window, STM_GETICON, 0, 0) != 0;
-    std::printf("%s%s%s pid=%lu visible=%d enabled=%d rect=%ld,%ld,%ld,%ld style=%08lx ex=%08lx "
+    std::printf("%s%s%s hwnd=%p pid=%lu visible=%d enabled=%d rect=%ld,%ld,%ld,%ld style=%08lx ex=%08lx "
                 "text=%s\n",
-                indent, className, hasIcon ? " icon" : "", pid, IsWindowVisible(window) ? 1 : 0,
+                indent, className, hasIcon ? " icon" : "", static_cast<void*>(window), pid, IsWindowVisible(window) ? 1 : 0,
                 IsWindowEnabled(window) ? 1 : 0, r.left, r.top, r.right, r.bottom,
                 static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)),
                 static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)),
