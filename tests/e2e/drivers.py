@@ -22,6 +22,7 @@ import time
 from pathlib import Path
 
 import harness
+import settings_keys
 from harness import ROOT, TOOLS, Display
 
 RUNS = ROOT / "build" / "e2e" / "runs"
@@ -341,7 +342,7 @@ class LinuxX11(Driver):
 
     name = "linux"
     pictures = "linux"
-    command2_default = ("systemctl", "poweroff")
+    command2_default = settings_keys.command2_default("linux")
 
     @staticmethod
     def missing(name):
@@ -389,7 +390,7 @@ class Wine(Driver):
 
     name = "wine"
     pictures = "win32"
-    command2_default = ("shutdown.exe", "-s -t 0")
+    command2_default = settings_keys.command2_default("win32")
 
     @staticmethod
     def missing(name):

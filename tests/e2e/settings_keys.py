@@ -32,6 +32,13 @@ def keys():
     return rows
 
 
+def command2_default(front_end):
+    """(FileName2, Param2) that a first start writes on this front end."""
+    rows = {row.key: row for row in keys()}
+    pick = (lambda r: r.linux_default) if front_end == "linux" else (lambda r: r.default)
+    return pick(rows["FileName2"]), pick(rows["Param2"])
+
+
 def fresh_settings(front_end):
     """What a first start writes into a missing settings file: the keys of a
     section in the order read, the sections in the order first met, CR LF."""

@@ -11,6 +11,7 @@ import time
 
 import pytest
 
+import settings_keys
 from drivers import GREEN_BACKGROUND, LIME, RED, YELLOW, wait_for
 
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
@@ -25,11 +26,8 @@ def hidden(driver):
 
 
 def defaults(driver):
-    file2, param2 = driver.command2_default
-    return ["[Timer]", "TimePause=10", "TimeMaximum=120", "PositionTop=50", "PositionLeft=50",
-            "PositionCenter=1", "Test=0", "[AppStart]", "FileName1=", "Param1=",
-            f"FileName2={file2}", f"Param2={param2}", "[Text]", "FontName=Impact",
-            "FontSize=120"]
+    """The twelve keys a first start writes, from the program's own table."""
+    return settings_keys.fresh_settings(driver.pictures).decode().split("\r\n")[:-1]
 
 
 def caption_is(driver, text):
