@@ -20,21 +20,10 @@ RUNS = int(os.environ.get("DORMO_STACKING_RUNS", "8"))
 TIMER_SIZE = (392, 166)
 
 
-def _xwatch():
-    """Builds only the X watcher that `harness.Display` needs."""
-    target = harness.TOOLS / "xwatch"
-    if target.exists():
-        return
-    harness.TOOLS.mkdir(parents=True, exist_ok=True)
-    part = target.with_name(f"xwatch.{os.getpid()}")
-    harness.sh("gcc", "-O2", "-Wall", "-Werror", str(harness.HERE / "xwatch.c"), "-lX11",
-               "-o", str(part))
-    os.replace(part, target)
-
 
 @pytest.fixture(scope="module")
 def display():
-    _xwatch()
+    harness.build_tools()
     shown = harness.Display(wm=True)
     yield shown
     shown.close()

@@ -26,17 +26,6 @@ REQUEST_PATH = "/org/freedesktop/portal/desktop/request/dormo"
 MOCK = "org.freedesktop.DBus.Mock"
 
 
-def _xwatch():
-    """Builds only the X watcher that `harness.Display` needs."""
-    target = harness.TOOLS / "xwatch"
-    if target.exists():
-        return
-    harness.TOOLS.mkdir(parents=True, exist_ok=True)
-    part = target.with_name(f"xwatch.{os.getpid()}")
-    harness.sh("gcc", "-O2", "-Wall", "-Werror", str(harness.HERE / "xwatch.c"), "-lX11",
-               "-o", str(part))
-    os.replace(part, target)
-
 
 def _wait(what, timeout=10):
     end = time.time() + timeout
@@ -121,7 +110,7 @@ class Buses:
 
 @pytest.fixture(scope="module")
 def display():
-    _xwatch()
+    harness.build_tools()
     shown = harness.Display(wm=True)
     yield shown
     shown.close()

@@ -23,17 +23,6 @@ SCREEN = (1280, 1024)  # harness.Display's Xvfb screen
 WAYLAND_LINE = "placement and staying on top are the compositor's to decide"
 
 
-def _xwatch():
-    """Builds only the X watcher that `harness.Display` needs."""
-    target = harness.TOOLS / "xwatch"
-    if target.exists():
-        return
-    harness.TOOLS.mkdir(parents=True, exist_ok=True)
-    part = target.with_name(f"xwatch.{os.getpid()}")
-    harness.sh("gcc", "-O2", "-Wall", "-Werror", str(harness.HERE / "xwatch.c"), "-lX11",
-               "-o", str(part))
-    os.replace(part, target)
-
 
 class Weston:
     """A headless weston with a socket of its own in a private runtime folder."""
@@ -78,7 +67,7 @@ def weston(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def display():
-    _xwatch()
+    harness.build_tools()
     shown = harness.Display(wm=True)
     yield shown
     shown.close()
