@@ -138,10 +138,11 @@ CASES = [
     ("duplicate sections and keys",
      text("[Timer]", "TimePause=3", "TimePause=abc", "[timer]", "TimePause=xyz"), None, False),
     ("keys with only blanks", text("[Timer]", "   =5", "TimePause=   "), None, True),
-    # Windows takes a UTF-8 mark as text, which hides the first header: the
-    # bad number is not seen. Wine honours the mark and reads it.
+    # The Linux store skips a leading UTF-8 mark, and Wine honours it: both
+    # read the first header and so see the bad number. (Windows itself takes
+    # the mark as text and would not.)
     ("UTF-8 byte-order mark", b"\xef\xbb\xbf" + text("[Timer]", "TimePause=abc"), None,
-     {"linux": False, "wine": True}),
+     True),
     ("CR-only line ends", b"[Timer]\rTimePause=5\rTest=1\r", None, False),
     ("LF-only line ends", b"[Timer]\nTimePause=5\nTest=1\n", None, False),
     ("read-only file", text("[Timer]", "TimePause=5"), "readonly-file", True),

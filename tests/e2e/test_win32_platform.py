@@ -291,11 +291,13 @@ def probe_window(run, probe, *args):
 
 def number_box(display, window):
     """Where the lit pixels of the big number lie within the window:
-    (left, top, width, height) of the yellow "OFF"."""
+    (left, top, width, height) of the yellow "OFF". The number is marked in
+    a colour of its own, so that the screen showing at the rounded corners
+    (white) does not count as lit."""
     x, y, w, h = window
     out = subprocess.run(
         ["sh", "-c", f"import -window root png:- | convert png:- -crop {w}x{h}+{x}+{y} +repage "
-         "-fuzz 15% -fill white -opaque yellow -fill black +opaque white -trim "
+         "-fuzz 15% -fill magenta -opaque yellow -fill black +opaque magenta -trim "
          "-format '%X %Y %w %h' info:"],
         env=display.env(), capture_output=True, text=True).stdout
     left, top, width, height = out.split()
