@@ -411,7 +411,8 @@ class Wine(Driver):
         super().__init__(test_name, size)
         template = wine_template()
         shutil.copytree(template, self.dir / "prefix", symlinks=True,
-                        copy_function=harness._link_or_copy)
+                        copy_function=harness._link_or_copy,
+                        ignore=harness.without_server_file)
         shutil.copy(harness.DORMO_EXE, self.dir / "Dormo.exe")
         for tool in ("probe.exe", "probe-windows.exe", "profile-windows.exe"):
             shutil.copy(TOOLS / tool, self.dir / tool)

@@ -273,7 +273,8 @@ class WineProgram(Program):
         d.mkdir(parents=True, exist_ok=True)
         if not (d / "prefix").exists():
             # A prefix of its own: its own wineserver, so a session of its own.
-            shutil.copytree(self.prefix, d / "prefix", symlinks=True, copy_function=_link_or_copy)
+            shutil.copytree(self.prefix, d / "prefix", symlinks=True, copy_function=_link_or_copy,
+                            ignore=without_server_file)
         shutil.copy(DORMO_EXE, d / "Dormo.exe")
         shutil.copy(TOOLS / "probe.exe", d / "probe.exe")
         return d
@@ -301,6 +302,16 @@ class WineProgram(Program):
         # this one's inode, which names the server's socket.
         self.popen(["wineserver", "-k"], self.env(run_dir, display)).wait()
         self.popen(["wineserver", "-w"], self.env(run_dir, display)).wait(60)
+
+
+def without_server_file(directory, names):
+    """For copying a prefix: leaves out the file in which the prefix's Wine
+    server notes the folder of its socket. Each prefix's server writes its
+    own; shared by a hard link, one test's server would overwrite another's
+    note and send that test's programs to a folder that is not there."""
+    if "wineserver" in names and "system.reg" in names:
+        return ["wineserver"]
+    return []
 
 
 def _link_or_copy(source, target):
