@@ -1,5 +1,6 @@
 """Shared set-up of the end-to-end tests: the `driver` fixture, made once per
-front end that a test applies to and closed after it, whatever the outcome.
+front end that a test applies to and closed after it, whatever the outcome;
+and `display`, one Xvfb display with openbox shared by a module's tests.
 
 A test that takes `driver` runs on every available driver; `@pytest.mark.drivers
 ("linux")` narrows that. A SIGTERM (a CTest time-out, a CI stop) is turned into
@@ -15,6 +16,7 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import drivers  # noqa: E402
+import harness  # noqa: E402
 
 
 def _interrupt(signum, frame):
@@ -52,3 +54,11 @@ def driver(request):
         yield d
     finally:
         d.close()
+
+
+@pytest.fixture(scope="module")
+def display():
+    harness.build_tools()
+    shown = harness.Display(wm=True)
+    yield shown
+    shown.close()

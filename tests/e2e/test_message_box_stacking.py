@@ -12,21 +12,12 @@ import re
 import subprocess
 import time
 
-import pytest
 
 import harness
 
 RUNS = int(os.environ.get("DORMO_STACKING_RUNS", "8"))
 TIMER_SIZE = (392, 166)
 
-
-
-@pytest.fixture(scope="module")
-def display():
-    harness.build_tools()
-    shown = harness.Display(wm=True)
-    yield shown
-    shown.close()
 
 
 def _x(display, *args):

@@ -108,14 +108,6 @@ class Buses:
             os.kill(pid, signal.SIGTERM)
 
 
-@pytest.fixture(scope="module")
-def display():
-    harness.build_tools()
-    shown = harness.Display(wm=True)
-    yield shown
-    shown.close()
-
-
 @pytest.fixture(params=["portal", "logind"])
 def buses(request):
     made = Buses(portal=request.param == "portal", logind=request.param != "none")

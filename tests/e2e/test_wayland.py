@@ -65,14 +65,6 @@ def weston(tmp_path_factory):
     compositor.close()
 
 
-@pytest.fixture(scope="module")
-def display():
-    harness.build_tools()
-    shown = harness.Display(wm=True)
-    yield shown
-    shown.close()
-
-
 class Run:
     """One Dormo in a folder of its own; ended (by its id) at the end of the test."""
 
