@@ -104,20 +104,20 @@ def test_first_start_stepping_idle_commit_and_hand_over(driver):
     driver.move_mouse(5, 5)  # leave the window alone from here on
 
     # The idle commit: 11 ticks after the last input the window hides.
+    # (A key is missing from the file, for the second copy below to add.)
+    driver.write_settings([line for line in driver.settings_lines()
+                           if not line.startswith("Test=")])
     driver.key("Up")
     t_key = time.time()
     time.sleep(9.3)
     assert driver.timer() is not None, "still shown 9 seconds after the last input"
-    assert wait_for(hidden(driver), 5), "hidden after the idle time"
+    assert wait_for(hidden(driver), 5, step=0.02), "hidden after the idle time"
     low, high = driver.idle_hide
     assert low <= time.time() - t_key <= high, "committed after the idle time"
-    assert driver.alive(first), "the program keeps counting down"
 
-    # A second start hands over: the first copy's window comes back paused in
-    # the countdown display; the second completes the settings file and ends
-    # without a window of its own.
-    driver.write_settings([line for line in driver.settings_lines()
-                           if not line.startswith("Test=")])
+    # A second start right after the hide hands over: the first copy's window
+    # comes back paused in the countdown display and takes keys at once; the
+    # second completes the settings file and ends without a window of its own.
     rc, took = driver.run_to_end(driver.handover_timeout + 10)
     assert rc == 0 and took < driver.handover_timeout, \
         f"the second copy ends at once, successfully ({rc}, {took:.1f} s)"
@@ -126,12 +126,14 @@ def test_first_start_stepping_idle_commit_and_hand_over(driver):
     assert len(driver.x_windows()) == 1, "only one timer window"
     if driver.name == "wine":
         assert driver.application_windows() == 1, "the second copy left no window"
-    assert driver.shot() == ten, "it shows the countdown's minutes, 10, in lime"
     assert driver.alive(first), "the first copy still runs"
+    assert driver.shot() == ten, "it shows the countdown's minutes, 10, in lime"
 
     # OFF and Escape end the program without starting anything.
     driver.key("Down")
     assert driver.shot().shows(YELLOW), "Down: OFF in yellow"
+    time.sleep(1.5)
+    assert driver.shot().shows(YELLOW), "OFF stays: the hand-over did not undo the key"
     driver.key("Escape")
     assert wait_for(lambda: driver.gone(first), driver.end_timeout), \
         "Escape on OFF ends the program"

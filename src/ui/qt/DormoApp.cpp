@@ -27,20 +27,15 @@ DormoApp::DormoApp(QApplication& application)
       hook_([this](UserInput input) {
           if (secondCopy_)
               return;
+          activation_.BeforeInput();
           gate_.Run([this, input] { form_.AppOnMessage(input); });
-      }) {
+      }),
+      activation_([this] { gate_.Run([this] { form_.AppOnActivate(); }); }) {
     dialogs_.SetOwner(window_);
     application_.setQuitOnLastWindowClosed(false);
     application_.installEventFilter(&hook_);
     QObject::connect(&application_, &QGuiApplication::applicationStateChanged,
                      [this](Qt::ApplicationState state) { OnApplicationState(state); });
-    activationFallback_.setSingleShot(true);
-    QObject::connect(&activationFallback_, &QTimer::timeout, [this] {
-        if (!activationAwaited_)
-            return;
-        activationAwaited_ = false;
-        gate_.Run([this] { form_.AppOnActivate(); });
-    });
 }
 
 DormoApp::~DormoApp() {
@@ -71,26 +66,23 @@ void DormoApp::OnApplicationState(Qt::ApplicationState state) {
     const bool activated = state == Qt::ApplicationActive && lastState_ != Qt::ApplicationActive;
     lastState_ = state;
     if (activated)
-        QueueActivate();
-}
-
-void DormoApp::QueueActivate() {
-    activationAwaited_ = false;
-    QTimer::singleShot(0, [this] { gate_.Run([this] { form_.AppOnActivate(); }); });
+        activation_.Queue();
 }
 
 void DormoApp::OnComeBackRequest(const QByteArray& activationToken) {
     if (gate_.Closing())
         return;
+    // Already the active application: the hand-over raises no activation,
+    // so the idle count and the countdown go on as they are. A hidden window
+    // is never active, though Qt reports the change only some 400 ms after
+    // the window hid, in case the focus comes back.
+    const bool active = lastState_ == Qt::ApplicationActive && window_.IsVisible();
     // The window comes up and asks to be the active one; if the window system
     // refuses the activation, the program runs it itself after a while.
     window_.ShowActive(activationToken);
-    // Already the active application: the hand-over raises no activation,
-    // so the idle count and the countdown go on as they are.
-    if (lastState_ == Qt::ApplicationActive)
+    if (active)
         return;
-    activationAwaited_ = true;
-    activationFallback_.start(ActivationWaitMs);
+    activation_.Await(ActivationWaitMs);
 }
 
 void DormoApp::Close() {

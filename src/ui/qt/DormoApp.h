@@ -7,6 +7,7 @@
 #include "AwakeTicker.h"
 #include "HandlerGate.h"
 #include "InputHook.h"
+#include "PendingActivation.h"
 #include "QtBigLabel.h"
 #include "QtDialogs.h"
 #include "QtScreen.h"
@@ -19,7 +20,6 @@
 #include "ui/TForm1.h"
 
 #include <QApplication>
-#include <QTimer>
 
 class DormoApp {
 public:
@@ -34,7 +34,6 @@ public:
 
 private:
     void OnApplicationState(Qt::ApplicationState state);
-    void QueueActivate();
     void OnComeBackRequest(const QByteArray& activationToken);
     void Close();
 
@@ -52,11 +51,9 @@ private:
     AwakeTicker tmMain_; // holds the sleep inhibitor while the countdown runs
     TForm1 form_;
     InputHook hook_;
+    PendingActivation activation_;
     SingleInstance instance_;
     Qt::ApplicationState lastState_ = Qt::ApplicationInactive;
     // Another copy runs: this one takes no input and no activation.
     bool secondCopy_ = false;
-    // Set by a later copy's request; cleared when the activation arrives.
-    bool activationAwaited_ = false;
-    QTimer activationFallback_;
 };
