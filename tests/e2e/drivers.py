@@ -417,10 +417,10 @@ class Wine(Driver):
         for tool in ("probe.exe", "probe-windows.exe", "profile-windows.exe"):
             shutil.copy(TOOLS / tool, self.dir / tool)
         self.settings_path = self.dir / "Dormo.INI"
+        harness.start_wine_server(self.env())
 
     def env(self):
-        return self.display.env(WINEPREFIX=str(self.dir / "prefix"), WINEDEBUG="-all",
-                                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        return harness.wine_env(self.display.env(), self.dir / "prefix")
 
     def _popen(self, exe="Dormo.exe"):
         with open(self.dir / "stderr", "ab") as err:
@@ -549,8 +549,7 @@ def wine_template():
         fcntl.flock(lock, fcntl.LOCK_EX)
         if not (template / "system.reg").exists():
             shutil.rmtree(template, ignore_errors=True)
-            env = dict(os.environ, WINEPREFIX=str(template), WINEDEBUG="-all",
-                       WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", DISPLAY="")
+            env = harness.wine_env(dict(os.environ, DISPLAY=""), template)
             subprocess.run(["wineboot", "-i"], env=env, capture_output=True, check=True)
             subprocess.run(["wineserver", "-w"], env=env, check=True)
     return template

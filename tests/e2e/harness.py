@@ -261,10 +261,10 @@ class WineProgram(Program):
         self.prefix = self.work / ("wineprefix-user" if user else "wineprefix")
         if not self.prefix.exists():
             self.prefix.mkdir(parents=True)
+            env = wine_env(dict(os.environ, DISPLAY=""), self.prefix)
             if user:
                 user.own(self.prefix)
-            env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
-                       WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY="")
+                user.own(env["TMPDIR"])
             self.popen(["wineboot", "-i"], env).wait()
             self.popen(["wineserver", "-w"], env).wait()
 
@@ -286,12 +286,16 @@ class WineProgram(Program):
         return "probe.exe", "Z:" + str(log).replace("/", "\\")
 
     def env(self, run_dir, display):
-        return display.env(WINEPREFIX=str(run_dir / "prefix"), WINEDEBUG="-all",
-                           WINEDLLOVERRIDES="mscoree,mshtml=")
+        return wine_env(display.env(), run_dir / "prefix")
 
-    def start(self, run_dir, display, exe="Dormo.exe"):
+    def start_server(self, run_dir, display):
+        env = self.env(run_dir, display)  # makes the server's folder
         if self.user:
             self.user.own(run_dir)
+        start_wine_server(env, self.popen)
+
+    def start(self, run_dir, display, exe="Dormo.exe"):
+        self.start_server(run_dir, display)
         return self.popen(["wine", str(run_dir / exe)], self.env(run_dir, display), cwd=run_dir)
 
     def pids(self, run_dir):
@@ -302,6 +306,46 @@ class WineProgram(Program):
         # this one's inode, which names the server's socket.
         self.popen(["wineserver", "-k"], self.env(run_dir, display)).wait()
         self.popen(["wineserver", "-w"], self.env(run_dir, display)).wait(60)
+
+
+WINE_DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
+
+
+def wine_env(base, prefix, **extra):
+    """The environment of Wine programs in `prefix`. Debian's Wine keeps its
+    server's socket in a folder it makes under TMPDIR and notes that folder's
+    name in the prefix: TMPDIR is a folder beside the prefix, so every program
+    of the prefix finds the same one and nothing is left in /tmp."""
+    tmp = Path(f"{prefix}-tmp")
+    tmp.mkdir(exist_ok=True)
+    return dict(base, WINEPREFIX=str(prefix), TMPDIR=str(tmp), WINEDEBUG="-all",
+                WINEDLLOVERRIDES=WINE_DLL_OVERRIDES, **extra)
+
+
+def start_wine_server(env, popen=None):
+    """Starts the prefix's Wine server to stay until it is killed, with the
+    prefix's system processes, unless it runs already. Programs started while
+    no server runs each start one, and one may read the other's folder note
+    before that folder is made ("wine: chdir to ...: No such file or
+    directory"); a server that ends on its own between two programs races the
+    next one the same way."""
+    popen = popen or (lambda args, env: subprocess.Popen(
+        args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    def sockets():
+        return list(Path(env["TMPDIR"]).glob("wine-*/server-*/socket"))
+
+    if sockets():
+        return
+    popen(["wineserver", "-p"], env).wait()
+    end = time.time() + 30
+    while not sockets():
+        if time.time() > end:
+            raise RuntimeError(f"the Wine server of {env['WINEPREFIX']} did not start")
+        time.sleep(0.05)
+    # The system processes (services, the desktop) start with the first
+    # program and stay as long as the server: started here, they hold no pipe
+    # of a later program's, whose captured output would otherwise never end.
+    popen(["wine", "winepath", "-w", "/"], env).wait()
 
 
 def without_server_file(directory, names):

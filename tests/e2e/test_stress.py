@@ -247,9 +247,9 @@ def test_sixteen_copies_started_at_once_leave_one_running(stress_program, front_
     procs = []
     try:
         if front_end == "wine":
-            # Start the prefix's server first, so that the copies race each
-            # other and not the server's start.
-            subprocess.run(["wineserver", "-p"], env=program.env(run_dir, display))
+            # The prefix's server first, so that the copies race each other
+            # and not the server's start.
+            program.start_server(run_dir, display)
         barrier = threading.Barrier(16)
 
         def launch():
