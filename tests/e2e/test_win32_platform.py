@@ -127,15 +127,16 @@ class Run:
         self.dir = wine.run_dir(name)
         (self.dir / "Dormo.exe").write_bytes(EXE.read_bytes())
         self.procs = []
+        harness.start_wine_server(self.env())
 
     def env(self, **extra):
         return dict(self.wine.env(self.dir, self.display), **extra)
 
     def wine_cmd(self, *args):
-        """A Wine command in this run's prefix, waited for."""
+        """A Wine command in this run's prefix, waited for (a registry change
+        is in the prefix's server at once, for every program started after)."""
         subprocess.run(["wine", *args], env=self.env(), cwd=self.dir, check=True,
                        capture_output=True)
-        subprocess.run(["wineserver", "-w"], env=self.env(), check=True)
 
     def settings(self, *lines):
         (self.dir / "Dormo.INI").write_bytes(harness.settings_bytes(lines, crlf=True))
@@ -150,6 +151,7 @@ class Run:
 
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=self.env(), capture_output=True, timeout=60)
         for proc in self.procs:
             proc.wait(timeout=20)
 
