@@ -62,10 +62,11 @@ lint:
 # The end-to-end tests (tests/e2e, pytest on the real programs): each test is
 # a CTest test labelled with its lane (e2e, stress) and its driver (linux,
 # wine); E2E_JOBS of them run side by side. Logs and screenshots: build/e2e.
-# A test that fails is run once more before it counts as failed: under load,
-# Wine sometimes fails to start a program at all (about one start in eight
-# with other builds running); the first failure's output is still printed.
-E2E_JOBS ?= 2
+# Most of their time is spent waiting on the programs' one-second ticks, so
+# three run side by side on two cores. A test that fails is run once more
+# before it counts as failed, as a net for a start that the load delays; the
+# first failure's output is still printed, so a retried test shows in the log.
+E2E_JOBS ?= 3
 E2E_CTEST = ctest --test-dir build/e2e/ctest --output-on-failure -j$(E2E_JOBS) --repeat until-pass:2
 
 e2e-setup: linux win32 $(WINE_BUILD) package
