@@ -15,6 +15,7 @@ import time
 
 import pytest
 
+import drivers
 import harness
 
 # In test mode one step up is one minute: the countdown starts from 60 s, the
@@ -29,7 +30,10 @@ def tools():
 
 @pytest.fixture(scope="module")
 def work(tmp_path_factory):
-    return tmp_path_factory.mktemp("close")
+    work = tmp_path_factory.mktemp("close")
+    # The booted Wine prefix that every run's prefix is copied from, made once.
+    os.symlink(drivers.wine_template(), work / "wineprefix")
+    return work
 
 
 @pytest.fixture(params=["linux", "win32"])

@@ -15,6 +15,7 @@ from pathlib import Path
 
 import pytest
 
+import drivers
 import harness
 
 # The Dormo.exe under test; another build can be named to show a check failing.
@@ -30,7 +31,10 @@ CLEAR = ES_CONTINUOUS
 @pytest.fixture(scope="module")
 def wine(tmp_path_factory):
     harness.build_tools()
-    return harness.WineProgram(tmp_path_factory.mktemp("wine"))
+    work = tmp_path_factory.mktemp("wine")
+    # The booted prefix that every test's prefix is copied from, made once.
+    os.symlink(drivers.wine_template(), work / "wineprefix")
+    return harness.WineProgram(work)
 
 
 # A Windows probe: "show" prints whether the timer window is minimised,
