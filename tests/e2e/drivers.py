@@ -130,7 +130,7 @@ class Driver:
     startup_timeout = 10
     handover_timeout = 3
     ui_timeout = 3  # for the window or a box to follow an input
-    menu_delay = 0.7  # for the context menu to open after the right click
+    menu_delay = 0.7  # the usual time for the context menu to open after the right click
     end_timeout = 3  # for the program to end after its window closes
     idle_hide = (10, 11.5)  # seconds from the last input to the hidden window
     minute_apart = (59.5, 61)  # seconds between command 1 and command 2
@@ -314,8 +314,12 @@ class Driver:
         """Right-click on the timer, then the menu's item number `item`
         (1 the first) from the keyboard."""
         x, y = self.timer().centre
+        before = set(self.display.windows())
         self.xdotool("mousemove", x, y, "click", 3)
-        time.sleep(self.menu_delay)
+        # The menu is a window of its own: wait until it is mapped, then a
+        # moment for it to take the keyboard.
+        wait_for(lambda: set(self.display.windows()) - before, self.menu_delay * 4, step=0.05)
+        time.sleep(0.3)
         self.press(*(["Down"] * item), "Return")
 
     # --- ending -------------------------------------------------------------
