@@ -166,9 +166,9 @@ void Win32Application::PostActivation() {
     PostMessageA(window_.get(), ActivationMessage, 0, 0);
 }
 
-void Win32Application::Tick(void (TForm1::*handler)()) {
+void Win32Application::Tick(const std::function<void(TForm1&)>& handler) {
     if (looping_ && DeliversInput())
-        (form_->*handler)();
+        handler(*form_);
 }
 
 void Win32Application::MenuClick(TForm1Definition::MenuItem item) {

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 
 class Win32Ticker;
 
@@ -41,7 +42,8 @@ public:
 
     // Called by the windows' procedures.
     void ActivateApp(bool active);
-    void Tick(void (TForm1::*handler)());
+    // A ticker's tick: `handler` runs on the form while the loop delivers.
+    void Tick(const std::function<void(TForm1&)>& handler);
     void MenuClick(TForm1Definition::MenuItem item);
     // A message taken from the queue of a message box's own loop.
     void DialogMessage(const MSG& message);

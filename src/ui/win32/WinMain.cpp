@@ -35,10 +35,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ComApartment com;
     Win32Application application(instance);
     Win32Screen screen;
-    Win32Ticker tmUser(application.Handle(), 1,
-                       [&application] { application.Tick(&TForm1::tmUserTimer); });
+    Win32Ticker tmUser(application.Handle(), 1, [&application] {
+        application.Tick([](TForm1& form) { form.tmUserTimer(); });
+    });
     Win32Ticker tmMain(
-        application.Handle(), 2, [&application] { application.Tick(&TForm1::tmMainTimer); },
+        application.Handle(), 2,
+        [&application] { application.Tick([](TForm1& form) { form.tmMainTimer(); }); },
         Win32Ticker::WhileRunning::KeepSystemAwake);
     application.AddTicker(tmUser);
     application.AddTicker(tmMain);
