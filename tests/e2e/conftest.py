@@ -50,6 +50,9 @@ def pytest_generate_tests(metafunc):
 @pytest.fixture
 def driver(request):
     d = request.param(re.sub(r"[^\w.-]+", "_", request.node.name))
+    fault = d.known_faults.get(request.node.originalname)
+    if fault:
+        request.node.add_marker(pytest.mark.xfail(reason=fault, strict=True))
     try:
         yield d
     finally:
