@@ -556,7 +556,10 @@ class Sway:
 
     def __init__(self, size, log):
         self.size = tuple(int(v) for v in size.split("x"))
-        self.user = harness.User()
+        with open(TOOLS / ".lock", "w") as lock:
+            # Parallel tests: one of them adds the user when it is missing.
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            self.user = harness.User()
         self.folder = Path(tempfile.mkdtemp(prefix="dormo-sway-"))
         self.runtime = self.folder / "runtime"
         self.runtime.mkdir(mode=0o700)
