@@ -550,8 +550,8 @@ class Sway:
     an output of the given size and a white desktop (as Xvfb's). Dormo's
     windows float, as on a desktop user's screen, instead of being tiled
     (the configuration says so). swaymsg reads
-    the window tree; `pointer` (wayland_pointer.c) and a keyboard held by
-    wtype give the seat the input devices a headless compositor lacks.
+    the window tree; `input` (wayland_input.c) gives the seat the keyboard
+    and pointer a headless compositor lacks.
     """
 
     def __init__(self, size, log):
@@ -587,11 +587,10 @@ class Sway:
             self._helper(["swaybg", "-o", "*", "-m", "solid_color", "-c", "#ffffff"])
             if not wait_for(lambda: self.grab(0, 0, 1, 1).endswith(b"\xff\xff\xff"), 10):
                 raise RuntimeError("the desktop did not turn white")
-            self.keyboard = self._helper(["wtype", "-s", "86400000"])
-            self.pointer = self._helper([str(TOOLS / "wayland_pointer")], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, text=True)
-            if self.pointer.stdout.readline().strip() != "ready":
-                raise RuntimeError("the virtual pointer was not created")
+            self.input = self._helper([str(TOOLS / "wayland_input")], stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, text=True)
+            if self.input.stdout.readline().strip() != "ready":
+                raise RuntimeError("the virtual keyboard and pointer were not created")
             if not wait_for(lambda: self.capabilities() == 3, 10):
                 raise RuntimeError("sway's seat did not get a keyboard and a pointer")
         except BaseException:
@@ -647,12 +646,13 @@ class Sway:
         return found
 
     def point(self, line):
-        """A line to the virtual pointer, once the compositor has handled it."""
-        self.pointer.stdin.write(line + "\n")
-        self.pointer.stdin.flush()
-        answer = self.pointer.stdout.readline().strip()
+        """A line to the virtual keyboard and pointer, once the compositor
+        has handled it."""
+        self.input.stdin.write(line + "\n")
+        self.input.stdin.flush()
+        answer = self.input.stdout.readline().strip()
         if answer != "ok":
-            raise RuntimeError(f"the virtual pointer answered {answer!r} to {line!r}")
+            raise RuntimeError(f"the virtual input answered {answer!r} to {line!r}")
 
     def close(self):
         for proc in self.helpers:
@@ -669,28 +669,31 @@ class Sway:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-# Key names as the tests write them (xdotool's) and wtype's modifier names.
-WTYPE_MODIFIERS = {"alt": "alt", "ctrl": "ctrl", "shift": "shift", "super": "logo"}
+# The keys the tests press, by the names they use (xdotool's), as Linux key
+# codes; the virtual keyboard's keymap (wayland_input.c) has these alone.
+KEY_CODES = {"Escape": 1, "Return": 28, "a": 30, "alt": 56, "F10": 68, "Up": 103,
+             "Left": 105, "Right": 106, "Down": 108}
+ALT_MASK = 8  # Mod1 in that keymap
 
 
-def wtype_args(keys):
-    """wtype's arguments for key presses written like "Up" or "alt+Up"."""
-    args = []
+def key_lines(keys):
+    """The virtual keyboard's lines for key presses written like "alt+Up"."""
+    lines = []
     for key in keys:
         *mods, name = key.split("+")
-        mods = [WTYPE_MODIFIERS[m.lower()] for m in mods]
-        for m in mods:
-            args += ["-M", m]
-        args += ["-k", name]
-        for m in reversed(mods):
-            args += ["-m", m]
-    return args
+        if mods:
+            assert mods == ["alt"], f"no such modifier here: {key}"
+            lines += [f"key {KEY_CODES['alt']} 1", f"mods {ALT_MASK}"]
+        lines += [f"key {KEY_CODES[name]} 1", f"key {KEY_CODES[name]} 0"]
+        if mods:
+            lines += [f"key {KEY_CODES['alt']} 0", "mods 0"]
+    return lines
 
 
 class Wayland(LinuxX11):
     """build/linux/dormo as a native Wayland client (no X server) on a
-    headless sway, with input through the compositor's virtual keyboard and
-    pointer, windows from sway's tree and pixels from grim."""
+    headless sway, with input through a virtual keyboard and pointer,
+    windows from sway's tree and pixels from grim."""
 
     name = "wayland"
     # The same program and settings as on X11; its pictures are kept with
@@ -710,7 +713,7 @@ class Wayland(LinuxX11):
 
     @classmethod
     def available(cls):
-        return all(shutil.which(tool) for tool in ("sway", "swaymsg", "wtype", "grim"))
+        return all(shutil.which(tool) for tool in ("sway", "swaymsg", "swaybg", "grim"))
 
     def _make_display(self, size):
         harness.build_tools()
@@ -718,7 +721,7 @@ class Wayland(LinuxX11):
             fcntl.flock(lock, fcntl.LOCK_EX)
             harness._build(["gcc", "-O2", "-Wall", "-Wextra", "-Werror", "{src}",
                             "-lwayland-client", "-o", "{out}"],
-                           harness.HERE / "wayland_pointer.c", TOOLS / "wayland_pointer")
+                           harness.HERE / "wayland_input.c", TOOLS / "wayland_input")
         return Sway(size, self.dir / "sway.log")
 
     def env(self):
@@ -763,8 +766,8 @@ class Wayland(LinuxX11):
             self.display.msg(f"[con_id={window.id}]", "focus")
 
     def press(self, *keys):
-        subprocess.run(["wtype", *wtype_args(keys)], env=self.display.env(), check=True,
-                       timeout=10)
+        for line in key_lines(keys):
+            self.display.point(line)
 
     def key(self, *keys):
         self.focus()
@@ -807,11 +810,7 @@ class Wayland(LinuxX11):
         self.display.point("press 273")
         self.display.point("release 273")
         time.sleep(self.menu_delay)
-        # One key at a time: the menu takes the first key only once it has
-        # the keyboard, which a new virtual keyboard's keys can outrun.
-        for key in ["Down"] * item + ["Return"]:
-            self.press(key)
-            time.sleep(0.1)
+        self.press(*(["Down"] * item), "Return")
 
 
 DRIVERS = [LinuxX11, Wine, Wayland]
