@@ -549,9 +549,9 @@ class Sway:
     in a runtime folder of its own (mode 700) under a temporary folder, with
     an output of the given size and a white desktop (as Xvfb's). Dormo's
     windows float, as on a desktop user's screen, instead of being tiled
-    (the configuration says so). swaymsg reads
-    the window tree; `input` (wayland_input.c) gives the seat the keyboard
-    and pointer a headless compositor lacks.
+    (the configuration says so). swaymsg reads the window tree; `input`
+    (wayland_input.c) gives the seat the keyboard and pointer that a
+    headless compositor lacks.
     """
 
     def __init__(self, size, log):
@@ -716,7 +716,6 @@ class Wayland(LinuxX11):
         return all(shutil.which(tool) for tool in ("sway", "swaymsg", "swaybg", "grim"))
 
     def _make_display(self, size):
-        harness.build_tools()
         with open(TOOLS / ".lock", "w") as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)
             harness._build(["gcc", "-O2", "-Wall", "-Wextra", "-Werror", "{src}",
