@@ -3,7 +3,8 @@ front end that a test applies to and closed after it, whatever the outcome;
 and `display`, one Xvfb display with openbox shared by a module's tests.
 
 A test that takes `driver` runs on every available driver; `@pytest.mark.drivers
-("linux")` narrows that. A SIGTERM (a CTest time-out, a CI stop) is turned into
+("linux")` narrows that; a test named in a driver's `known_faults` is expected
+to fail on it. A SIGTERM (a CTest time-out, a CI stop) is turned into
 an interrupt, so fixtures' teardowns still end every process a test started.
 """
 import os
@@ -50,6 +51,9 @@ def pytest_generate_tests(metafunc):
 @pytest.fixture
 def driver(request):
     d = request.param(re.sub(r"[^\w.-]+", "_", request.node.name))
+    fault = d.known_faults.get(request.node.originalname)
+    if fault:
+        request.node.add_marker(pytest.mark.xfail(reason=fault, strict=True))
     try:
         yield d
     finally:

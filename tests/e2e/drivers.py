@@ -10,10 +10,12 @@ once for all of them.
 
 Drivers: `LinuxX11` (build/linux/dormo on Xvfb with openbox), `Wine`
 (Dormo.exe under Wine on Xvfb with openbox, in a Wine prefix of the test's
-own) and `Wayland`, the slot for a Wayland session (not available yet).
+own) and `Wayland` (build/linux/dormo as a native Wayland client on a headless
+sway, where the compositor, not the program, places the window).
 """
 import dataclasses
 import fcntl
+import json
 import os
 import shutil
 import subprocess
@@ -135,6 +137,16 @@ class Driver:
     idle_hide = (10, 11.5)  # seconds from the last input to the hidden window
     minute_apart = (59.5, 61)  # seconds between command 1 and command 2
 
+    # The program places its window and keeps it above the others (on a
+    # native Wayland session the compositor decides both).
+    places_window = True
+    keeps_above = True
+    corner = (1, 1)  # the pixel beside the window's corner that shows the screen
+    # Faults of the program that a test shows on this front end only, by the
+    # test's name: the test is expected to fail there (strictly: once the
+    # fault is mended, its pass is reported, and the entry goes).
+    known_faults = {}
+
     @classmethod
     def available(cls):
         return True
@@ -146,12 +158,15 @@ class Driver:
         RUNS.mkdir(parents=True, exist_ok=True)
         self.dir = Path(tempfile.mkdtemp(prefix=f"{self.name}-", dir=RUNS))
         (self.dir / "test").write_text(test_name + "\n")
-        self.display = Display(wm=True, size=size)
+        self.display = self._make_display(size)
         self.screen = self.display.size
         self.procs = []  # every process started, ended by id in close()
         self.log = self.dir / "probe.log"
         self.shots = ROOT / "build" / "e2e" / "shots" / f"{self.name}-{test_name}"
         self.shot_no = 0
+
+    def _make_display(self, size):
+        return Display(wm=True, size=size)
 
     # --- the settings file and the probe command ---------------------------
     def write_settings(self, lines):
@@ -530,14 +545,275 @@ class Wine(Driver):
         subprocess.run(["wineserver", "-w"], env=self.env(), capture_output=True, timeout=60)
 
 
-class Wayland(Driver):
-    """The slot for the Linux program in a Wayland session (not built yet)."""
+class Sway:
+    """A headless sway of the test's own: the Wayland compositor that the
+    Wayland driver's program runs on natively.
+
+    sway refuses to run as root, so it runs as the tests' unprivileged user,
+    in a runtime folder of its own (mode 700) under a temporary folder, with
+    an output of the given size and a white desktop (as Xvfb's). Dormo's
+    windows float, as on a desktop user's screen, instead of being tiled
+    (the configuration says so). swaymsg reads the window tree; `input`
+    (wayland_input.c) gives the seat the keyboard and pointer that a
+    headless compositor lacks.
+    """
+
+    def __init__(self, size, log):
+        self.size = tuple(int(v) for v in size.split("x"))
+        with open(TOOLS / ".lock", "w") as lock:
+            # Parallel tests: one of them adds the user when it is missing.
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            self.user = harness.User()
+        self.folder = Path(tempfile.mkdtemp(prefix="dormo-sway-"))
+        self.runtime = self.folder / "runtime"
+        self.runtime.mkdir(mode=0o700)
+        config = self.folder / "config"
+        config.write_text(
+            "xwayland disable\n"
+            f"output HEADLESS-1 mode {size} position 0 0\n"
+            "default_border none\ndefault_floating_border none\n"
+            "for_window [app_id=\"dormo\"] floating enable\n")
+        os.chmod(self.folder, 0o755)
+        self.user.own(self.folder)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(XDG_RUNTIME_DIR=str(self.runtime), WLR_BACKENDS="headless",
+                   WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman",
+                   HOME=self.user.home, USER=harness.User.NAME)
+        self.helpers = []
+        with open(log, "ab") as out:
+            self.sway = subprocess.Popen(["sway", "-c", str(config)], env=env, stdout=out,
+                                         stderr=out, user=self.user.uid, group=self.user.gid,
+                                         extra_groups=[])
+        try:
+            self._wait_ready()
+            # The desktop in white, by a client of the test's own: a swaybg
+            # that sway started would outlive it unreaped.
+            self._helper(["swaybg", "-o", "*", "-m", "solid_color", "-c", "#ffffff"])
+            if not wait_for(lambda: self.grab(0, 0, 1, 1).endswith(b"\xff\xff\xff"), 10):
+                raise RuntimeError("the desktop did not turn white")
+            self.input = self._helper([str(TOOLS / "wayland_input")], stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, text=True)
+            if self.input.stdout.readline().strip() != "ready":
+                raise RuntimeError("the virtual keyboard and pointer were not created")
+            if not wait_for(lambda: self.capabilities() == 3, 10):
+                raise RuntimeError("sway's seat did not get a keyboard and a pointer")
+        except BaseException:
+            self.close()
+            raise
+
+    def _wait_ready(self):
+        def up():
+            if self.sway.poll() is not None:
+                raise RuntimeError(f"sway ended with status {self.sway.returncode}")
+            sockets = list(self.runtime.glob("sway-ipc.*.sock"))
+            return (self.runtime / "wayland-1").exists() and sockets and subprocess.run(
+                ["swaymsg", "-s", str(sockets[0]), "-t", "get_outputs"],
+                capture_output=True).returncode == 0
+        if not wait_for(up, 15):
+            raise RuntimeError("sway did not start")
+        self.ipc = str(next(self.runtime.glob("sway-ipc.*.sock")))
+
+    def _helper(self, command, **kw):
+        kw.setdefault("stdout", subprocess.DEVNULL)
+        proc = subprocess.Popen(command, env=self.env(), stderr=subprocess.DEVNULL, **kw)
+        self.helpers.append(proc)
+        return proc
+
+    def env(self, **extra):
+        """What a client needs: the compositor's socket, by its full path."""
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM")}
+        return dict(env, WAYLAND_DISPLAY=str(self.runtime / "wayland-1"), SWAYSOCK=self.ipc,
+                    **extra)
+
+    def msg(self, *args):
+        return json.loads(subprocess.run(["swaymsg", "-s", self.ipc, "-r", *args],
+                                         capture_output=True, text=True, check=True).stdout)
+
+    def grab(self, x, y, w, h):
+        """The screen area's pixels as a PPM picture (the cursor included)."""
+        return subprocess.run(["grim", "-t", "ppm", "-g", f"{x},{y} {w}x{h}", "-"],
+                              env=self.env(), capture_output=True, check=True).stdout
+
+    def capabilities(self):
+        return self.msg("-t", "get_seats")[0]["capabilities"]
+
+    def views(self):
+        """Every visible top-level window, from the compositor's tree."""
+        found = []
+
+        def walk(node):
+            if node.get("pid") and node.get("visible"):
+                found.append(node)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(self.msg("-t", "get_tree"))
+        return found
+
+    def point(self, line):
+        """A line to the virtual keyboard and pointer, once the compositor
+        has handled it."""
+        self.input.stdin.write(line + "\n")
+        self.input.stdin.flush()
+        answer = self.input.stdout.readline().strip()
+        if answer != "ok":
+            raise RuntimeError(f"the virtual input answered {answer!r} to {line!r}")
+
+    def close(self):
+        for proc in self.helpers:
+            if proc.poll() is None:
+                proc.kill()
+            proc.wait()
+        if self.sway.poll() is None:
+            self.sway.terminate()
+            try:
+                self.sway.wait(10)
+            except subprocess.TimeoutExpired:
+                self.sway.kill()
+                self.sway.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+# The keys the tests press, by the names they use (xdotool's), as Linux key
+# codes; the virtual keyboard's keymap (wayland_input.c) has these alone.
+KEY_CODES = {"Escape": 1, "Return": 28, "a": 30, "alt": 56, "F10": 68, "Up": 103,
+             "Left": 105, "Right": 106, "Down": 108}
+ALT_MASK = 8  # Mod1 in that keymap
+
+
+def key_lines(keys):
+    """The virtual keyboard's lines for key presses written like "alt+Up"."""
+    lines = []
+    for key in keys:
+        *mods, name = key.split("+")
+        if mods:
+            assert mods == ["alt"], f"no such modifier here: {key}"
+            lines += [f"key {KEY_CODES['alt']} 1", f"mods {ALT_MASK}"]
+        lines += [f"key {KEY_CODES[name]} 1", f"key {KEY_CODES[name]} 0"]
+        if mods:
+            lines += [f"key {KEY_CODES['alt']} 0", "mods 0"]
+    return lines
+
+
+class Wayland(LinuxX11):
+    """build/linux/dormo as a native Wayland client (no X server) on a
+    headless sway, with input through a virtual keyboard and pointer,
+    windows from sway's tree and pixels from grim."""
 
     name = "wayland"
+    # The same program and settings as on X11; its pictures are kept with
+    # the shots, not the README's.
+    pictures = "linux"
+    # xdg-shell lets no client place its window or keep it above the others.
+    places_window = False
+    keeps_above = False
+    # The outline is drawn antialiased on a translucent background: the
+    # pixel beside the very corner is partly covered.
+    corner = (0, 0)
+    known_faults = {
+        "test_context_menu_and_a_command_that_cannot_start":
+            "keys pressed in the open context menu also step the time: the keyboard focus stays "
+            "on the timer's window, where the input hook takes every key it sees",
+    }
 
     @classmethod
     def available(cls):
-        return False
+        return all(shutil.which(tool) for tool in ("sway", "swaymsg", "swaybg", "grim"))
+
+    def _make_display(self, size):
+        with open(TOOLS / ".lock", "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            harness._build(["gcc", "-O2", "-Wall", "-Wextra", "-Werror", "{src}",
+                            "-lwayland-client", "-o", "{out}"],
+                           harness.HERE / "wayland_input.c", TOOLS / "wayland_input")
+        return Sway(size, self.dir / "sway.log")
+
+    def env(self):
+        return self.display.env(XDG_CONFIG_HOME=str(self.dir / "config"),
+                                XDG_RUNTIME_DIR=str(self.dir / "runtime"))
+
+    def x_windows(self):
+        """Every window shown: the compositor is this test's own."""
+        return [Window(str(v["id"]), v["rect"]["x"], v["rect"]["y"], v["rect"]["width"],
+                       v["rect"]["height"]) for v in self.display.views()]
+
+    def compositor_notice(self):
+        """Whether the program said that the compositor places its window."""
+        err = self.dir / "stderr"
+        return err.exists() and \
+            "placement and staying on top are the compositor's to decide" in err.read_text()
+
+    def _grab(self, x, y, w, h):
+        # Park the cursor in the screen's corner: the compositor draws it
+        # into the picture.
+        self.move_mouse(self.screen[0] - 1, self.screen[1] - 1)
+        return self.display.grab(x, y, w, h)
+
+    def shot(self, settle=0.3):
+        time.sleep(settle)
+        w = self.timer()
+        if w is None:
+            return None
+        ppm = self._grab(w.x, w.y, w.w, w.h)
+        self.shot_no += 1
+        self.shots.mkdir(parents=True, exist_ok=True)
+        (self.shots / f"shot{self.shot_no}.ppm").write_bytes(ppm)
+        return Image(ppm)
+
+    def picture(self, name):
+        w = self.timer()
+        Image(self._grab(w.x - 4, w.y - 4, w.w + 8, w.h + 8)).save(self.shots / name)
+
+    def focus(self, window=None):
+        window = window or self.timer()
+        if window:
+            self.display.msg(f"[con_id={window.id}]", "focus")
+
+    def press(self, *keys):
+        for line in key_lines(keys):
+            self.display.point(line)
+
+    def key(self, *keys):
+        self.focus()
+        self.press(*keys)
+
+    def move_mouse(self, x, y):
+        self.display.point(f"to {x} {y} {self.screen[0]} {self.screen[1]}")
+
+    def _point_at_timer(self):
+        # A hand's pause between arriving and clicking: a right click at
+        # once, as the pointer enters a window just shown, opens no menu.
+        self.move_mouse(*self.timer().centre)
+        time.sleep(0.3)
+
+    def wheel(self, clicks):
+        self._point_at_timer()
+        self.display.point(f"wheel {clicks}")
+
+    def drag(self, dx, dy):
+        # Relative moves, as a mouse makes: they carry the compositor's move
+        # of the window that the program asked for at the press.
+        self._point_at_timer()
+        self.display.point("press 272")
+        time.sleep(0.2)
+        self.display.point(f"by {dx * 2 // 5} {dy * 2 // 5}")
+        time.sleep(0.1)
+        self.display.point(f"by {dx - dx * 2 // 5} {dy - dy * 2 // 5}")
+        time.sleep(0.2)
+        self.display.point("release 272")
+        time.sleep(0.3)
+
+    def dismiss_box(self, key):
+        box = next(iter(self.boxes()), None)
+        if box:
+            self.focus(box)
+        self.press(key)
+
+    def menu(self, item):
+        self._point_at_timer()
+        self.display.point("press 273")
+        self.display.point("release 273")
+        time.sleep(self.menu_delay)
+        self.press(*(["Down"] * item), "Return")
 
 
 DRIVERS = [LinuxX11, Wine, Wayland]

@@ -43,16 +43,22 @@ def test_first_start_stepping_idle_commit_and_hand_over(driver):
     assert driver.settings_lines() == defaults(driver), \
         "the settings file is created with the twelve keys"
     w = driver.timer()
-    assert (w.x, w.y) == ((driver.screen[0] - 392) // 2, (driver.screen[1] - 166) // 2), \
-        "centred on the screen"
-    assert driver.on_top(), "always on top"
+    if driver.places_window:
+        assert (w.x, w.y) == ((driver.screen[0] - 392) // 2, (driver.screen[1] - 166) // 2), \
+            "centred on the screen"
+    if driver.keeps_above:
+        assert driver.on_top(), "always on top"
+    if not (driver.places_window and driver.keeps_above):
+        assert driver.compositor_notice(), \
+            "it says that placement and staying on top are the compositor's to decide"
     if driver.reads_text:
         assert wait_for(caption_is(driver, "OFF"), 3)
         assert "120:00" in driver.labels(), "the hidden second label holds the maximum"
     off = driver.shot()
     assert off.shows(YELLOW), '"OFF" in yellow on black'
     assert off.count(GREEN_BACKGROUND) == 0, "no green window background shows"
-    assert (off.at(1, 1), off.at(391, 165), off.at(0, 83)) == (WHITE, WHITE, BLACK), \
+    x, y = driver.corner
+    assert (off.at(x, y), off.at(391 - x, 165 - y), off.at(0, 83)) == (WHITE, WHITE, BLACK), \
         "rounded corners: the screen shows at the corner, black beside it"
     driver.picture("off.png")
 
