@@ -709,11 +709,6 @@ class Wayland(LinuxX11):
     # The outline is drawn antialiased on a translucent background: the
     # pixel beside the very corner is partly covered.
     corner = (0, 0)
-    known_faults = {
-        "test_context_menu_and_a_command_that_cannot_start":
-            "keys pressed in the open context menu also step the time: the keyboard focus stays "
-            "on the timer's window, where the input hook takes every key it sees",
-    }
 
     @classmethod
     def available(cls):

@@ -1,5 +1,6 @@
 #include "InputHook.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -74,6 +75,10 @@ InputHook::InputHook(std::function<void(UserInput)> deliver) : deliver_(std::mov
 
 bool InputHook::eventFilter(QObject* receiver, QEvent* event) {
     if (!receiver->isWindowType() || static_cast<QWindow*>(receiver)->type() == Qt::Popup)
+        return false;
+    // An open menu takes the keys even where they reach the timer's window
+    // first (Wayland leaves the keyboard focus there).
+    if (QApplication::activePopupWidget() != nullptr)
         return false;
     if (const auto input = InputFor(*event))
         deliver_(*input);

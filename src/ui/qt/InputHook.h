@@ -4,8 +4,8 @@
 // delivers the event. Input reaches a top-level QWindow once and is then
 // passed on to its widgets, so the hook looks only at QWindow receivers and
 // sees each input exactly once. Popup menus run their own input, as the
-// system's menu loop does, and are left out. Owned by the front end's main
-// object.
+// system's menu loop does: while one is open the hook passes nothing on.
+// Owned by the front end's main object.
 #pragma once
 
 #include "timer/UserInput.h"

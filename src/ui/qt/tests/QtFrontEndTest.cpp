@@ -1,6 +1,7 @@
 // The Linux front end's own pure parts: splitting a command's parameters,
 // naming keys for the input hook, and where the settings file lies.
 #include "InputHook.h"
+#include "QtTestApp.h"
 #include "SettingsLocation.h"
 #include "ShellWords.h"
 
@@ -9,8 +10,10 @@
 #include <QTemporaryDir>
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -97,6 +100,26 @@ TEST(InputHook, AltAndF10AreSystemKeysTheWheelStepsByItsSign) {
     EXPECT_EQ(InputFor(mouse(QEvent::MouseButtonPress, Qt::LeftButton)), UserInput::Pointer);
     EXPECT_EQ(InputFor(mouse(QEvent::MouseButtonDblClick, Qt::MiddleButton)), UserInput::Pointer);
     EXPECT_FALSE(InputFor(mouse(QEvent::MouseButtonPress, Qt::BackButton)).has_value());
+}
+
+// While the context menu is open its keys are the menu's, even where the
+// window system leaves the keyboard focus on the timer's window (Wayland).
+TEST(InputHook, KeysWhileAPopupMenuIsOpenAreNotTheTimers) {
+    QtTestApp();
+    std::vector<UserInput> seen;
+    InputHook hook([&seen](UserInput input) { seen.push_back(input); });
+    QWidget timer;
+    timer.show();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Test Start Command 1"));
+    menu.popup(QPoint(0, 0));
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    hook.eventFilter(timer.windowHandle(), &down);
+    EXPECT_TRUE(seen.empty());
+    menu.close();
+    hook.eventFilter(timer.windowHandle(), &down);
+    EXPECT_EQ(seen, std::vector<UserInput>{UserInput::StepDown});
 }
 
 TEST(SettingsLocation, ACopyBesideTheProgramWinsOverTheConfigDirectory) {
