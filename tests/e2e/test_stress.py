@@ -187,13 +187,14 @@ def test_hostile_settings_file(stress_program, front_end, case):
     expected_error = expect.get(front_end) if isinstance(expect, dict) else expect
     display = harness.Display()
     run_dir = program.run_dir("hostile")
-    ini = prepare(program, run_dir, data, place)
-    display.drain()
-    t0 = time.time()
-    program.user.own(run_dir)
-    protect(ini, place)
-    proc = program.start(run_dir, display)
+    proc = None
     try:
+        ini = prepare(program, run_dir, data, place)
+        display.drain()
+        t0 = time.time()
+        program.user.own(run_dir)
+        protect(ini, place)
+        proc = program.start(run_dir, display)
         display.wait("map", t0, 60)
         time.sleep(1.5)
         boxes = [w for w, g in program_windows(program, display, run_dir).items()
@@ -232,8 +233,9 @@ def test_hostile_settings_file(stress_program, front_end, case):
         assert ok, "the settings file was not kept intact"
     finally:
         program.stop(run_dir, display)
-        proc.kill()
-        proc.wait()
+        if proc:
+            proc.kill()
+            proc.wait()
         display.close()
 
 
