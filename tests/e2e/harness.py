@@ -289,14 +289,16 @@ class WineProgram(Program):
         return wine_env(display.env(), run_dir / "prefix")
 
     def start_server(self, run_dir, display):
+        """Starts the run's Wine server; the programs' environment."""
         env = self.env(run_dir, display)  # makes the server's folder
         if self.user:
             self.user.own(run_dir)
         start_wine_server(env, self.popen)
+        return env
 
     def start(self, run_dir, display, exe="Dormo.exe"):
-        self.start_server(run_dir, display)
-        return self.popen(["wine", str(run_dir / exe)], self.env(run_dir, display), cwd=run_dir)
+        env = self.start_server(run_dir, display)
+        return self.popen(["wine", str(run_dir / exe)], env, cwd=run_dir)
 
     def pids(self, run_dir):
         return _pids_with_env("Dormo.exe", f"WINEPREFIX={run_dir / 'prefix'}")
@@ -331,6 +333,7 @@ def start_wine_server(env, popen=None):
     next one the same way."""
     popen = popen or (lambda args, env: subprocess.Popen(
         args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
     def sockets():
         return list(Path(env["TMPDIR"]).glob("wine-*/server-*/socket"))
 
