@@ -115,7 +115,7 @@ package:
 	tools/deps package
 	cmake --preset release >/dev/null
 	cmake --build --preset release --target package
-	desktop-file-validate src/ui/qt/dormo.desktop
+	desktop-file-validate src/platform/qt/dormo.desktop
 	appstreamcli validate --no-net packaging/org.dormo.Dormo.metainfo.xml
 
 # Installs the package in a fresh Debian root and starts it there (about two

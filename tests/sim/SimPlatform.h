@@ -7,7 +7,7 @@
 
 #include "services/Platform.h"
 #include "timer/UserInput.h"
-#include "ui/TForm1.h"
+#include "form/TForm1.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "ui/TickSchedule.h"
+#include "form/TickSchedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/TForm1.h"
+#include "form/TForm1.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "QtDialogs.h"
 
-#include "ui/TForm1Definition.h"
+#include "form/TForm1Definition.h"
 
 #include <QPushButton>
 #include <QScreen>

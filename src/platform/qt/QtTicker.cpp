@@ -1,6 +1,6 @@
 #include "QtTicker.h"
 
-#include "ui/TForm1Definition.h"
+#include "form/TForm1Definition.h"
 
 #include <utility>
 

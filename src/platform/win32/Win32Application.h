@@ -5,8 +5,8 @@
 // first in WinMain and kept until the process ends.
 #pragma once
 
-#include "ui/TForm1.h"
-#include "ui/win32/Win32Handles.h"
+#include "form/TForm1.h"
+#include "platform/win32/Win32Handles.h"
 
 #include <windows.h>
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "services/TimerWindow.h"
-#include "ui/TForm1Definition.h"
+#include "form/TForm1Definition.h"
 
 #include <QByteArray>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "ui/win32/Win32Services.h"
+#include "platform/win32/Win32Services.h"
 
 #include "settings/SettingsPath.h"
-#include "ui/TForm1Definition.h"
+#include "form/TForm1Definition.h"
 
 #include <windows.h>
 

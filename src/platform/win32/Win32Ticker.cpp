@@ -1,6 +1,6 @@
-#include "ui/win32/Win32Ticker.h"
+#include "platform/win32/Win32Ticker.h"
 
-#include "ui/win32/Win32Failure.h"
+#include "platform/win32/Win32Failure.h"
 
 #include <utility>
 

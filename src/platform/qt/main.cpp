@@ -2,7 +2,7 @@
 #include "AppIcon.h"
 #include "DormoApp.h"
 
-#include "ui/TForm1Definition.h"
+#include "form/TForm1Definition.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -17,7 +17,7 @@
 #include "QtTimerWindow.h"
 #include "SingleInstance.h"
 #include "settings/ProfileStore.h"
-#include "ui/TForm1.h"
+#include "form/TForm1.h"
 
 #include <QApplication>
 

@@ -4,7 +4,7 @@
 // could miss the shutdown it was set for without a word.
 #pragma once
 
-#include "ui/TForm1Definition.h"
+#include "form/TForm1Definition.h"
 
 #include <windows.h>
 

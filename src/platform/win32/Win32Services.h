@@ -7,7 +7,7 @@
 #include "services/Screen.h"
 #include "services/SettingsFile.h"
 #include "services/Shell.h"
-#include "ui/win32/Win32Handles.h"
+#include "platform/win32/Win32Handles.h"
 
 #include <string>
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "services/Ticker.h"
-#include "ui/TickSchedule.h"
-#include "ui/win32/KeepAwake.h"
+#include "form/TickSchedule.h"
+#include "platform/win32/KeepAwake.h"
 
 #include <windows.h>
 

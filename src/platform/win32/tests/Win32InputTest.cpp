@@ -1,6 +1,6 @@
 // The Win32 input hook's translation of queued messages into the timer's
 // inputs, built into the unit tests of the Windows build.
-#include "ui/win32/Win32Input.h"
+#include "platform/win32/Win32Input.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "services/Screen.h"
 #include "services/StatusLabel.h"
 #include "services/TimerWindow.h"
-#include "ui/win32/Win32Application.h"
-#include "ui/win32/Win32Handles.h"
+#include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32Handles.h"
 
 #include <windows.h>
 

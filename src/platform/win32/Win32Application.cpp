@@ -1,8 +1,8 @@
-#include "ui/win32/Win32Application.h"
+#include "platform/win32/Win32Application.h"
 
-#include "ui/win32/Win32Failure.h"
-#include "ui/win32/Win32Input.h"
-#include "ui/win32/Win32Ticker.h"
+#include "platform/win32/Win32Failure.h"
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Ticker.h"
 
 #include <string>
 

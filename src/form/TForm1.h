@@ -12,7 +12,7 @@
 #include "timer/TimerLogic.h"
 #include "timer/TimerState.h"
 #include "timer/UserInput.h"
-#include "ui/TForm1Definition.h"
+#include "form/TForm1Definition.h"
 
 #include <cstdint>
 #include <functional>

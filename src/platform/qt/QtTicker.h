@@ -6,7 +6,7 @@
 #pragma once
 
 #include "services/Ticker.h"
-#include "ui/TickSchedule.h"
+#include "form/TickSchedule.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,11 +1,11 @@
 // The program entry of Dormo.exe: the application object, the window from its
 // definition with both tickers (`tmUser` running), the single-instance guard,
 // `FormCreate`, and the event loop of the copy that goes on.
-#include "ui/TForm1.h"
-#include "ui/win32/Win32Application.h"
-#include "ui/win32/Win32Form.h"
-#include "ui/win32/Win32Services.h"
-#include "ui/win32/Win32Ticker.h"
+#include "form/TForm1.h"
+#include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32Form.h"
+#include "platform/win32/Win32Services.h"
+#include "platform/win32/Win32Ticker.h"
 
 #include <objbase.h>
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "QtScreen.h"
 
-#include "ui/TForm1Definition.h"
+#include "form/TForm1Definition.h"
 
 #include <QGuiApplication>
 #include <QScreen>
