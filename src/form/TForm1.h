@@ -6,13 +6,13 @@
 // window and tickers (`tmUser` already running) and keeps it until the end.
 #pragma once
 
+#include "form/TForm1Definition.h"
 #include "launch/Launcher.h"
 #include "services/Platform.h"
 #include "settings/SettingsLoader.h"
 #include "timer/TimerLogic.h"
 #include "timer/TimerState.h"
 #include "timer/UserInput.h"
-#include "form/TForm1Definition.h"
 
 #include <cstdint>
 #include <functional>

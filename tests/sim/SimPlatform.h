@@ -5,9 +5,9 @@
 // time. Message dialogs run a scripted nested loop, then return.
 #pragma once
 
+#include "form/TForm1.h"
 #include "services/Platform.h"
 #include "timer/UserInput.h"
-#include "form/TForm1.h"
 
 #include <cstdint>
 #include <deque>

@@ -16,8 +16,8 @@
 #include "QtTicker.h"
 #include "QtTimerWindow.h"
 #include "SingleInstance.h"
-#include "settings/ProfileStore.h"
 #include "form/TForm1.h"
+#include "settings/ProfileStore.h"
 
 #include <QApplication>
 

@@ -5,8 +5,8 @@
 // Owned by the front end's main object, beside the window.
 #pragma once
 
-#include "services/Ticker.h"
 #include "form/TickSchedule.h"
+#include "services/Ticker.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

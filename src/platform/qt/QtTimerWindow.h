@@ -8,8 +8,8 @@
 // entry. Owned by the front end's main object for the whole run.
 #pragma once
 
-#include "services/TimerWindow.h"
 #include "form/TForm1Definition.h"
+#include "services/TimerWindow.h"
 
 #include <QByteArray>
 #include <QLabel>

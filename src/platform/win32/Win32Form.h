@@ -6,12 +6,12 @@
 // lives until the program ends.
 #pragma once
 
+#include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32Handles.h"
 #include "services/BigLabel.h"
 #include "services/Screen.h"
 #include "services/StatusLabel.h"
 #include "services/TimerWindow.h"
-#include "platform/win32/Win32Application.h"
-#include "platform/win32/Win32Handles.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "platform/win32/Win32Services.h"
 
-#include "settings/SettingsPath.h"
 #include "form/TForm1Definition.h"
+#include "settings/SettingsPath.h"
 
 #include <windows.h>
 

@@ -3,11 +3,11 @@
 // message boxes. Owned by WinMain for the whole run.
 #pragma once
 
+#include "platform/win32/Win32Handles.h"
 #include "services/Dialogs.h"
 #include "services/Screen.h"
 #include "services/SettingsFile.h"
 #include "services/Shell.h"
-#include "platform/win32/Win32Handles.h"
 
 #include <string>
 

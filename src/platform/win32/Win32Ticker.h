@@ -5,9 +5,9 @@
 // lives as long as the form; the window's procedure hands it its WM_TIMER.
 #pragma once
 
-#include "services/Ticker.h"
 #include "form/TickSchedule.h"
 #include "platform/win32/KeepAwake.h"
+#include "services/Ticker.h"
 
 #include <windows.h>
 
