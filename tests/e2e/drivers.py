@@ -148,6 +148,7 @@ class Driver:
     corner = (1, 1)  # the pixel beside the window's corner that shows the screen
     # (None: the driver sees the window's own pixels only)
     drags = True  # whether the driver's pointer can drag a window
+    startup_ids = False  # whether the program takes a launcher's DESKTOP_STARTUP_ID
     # Faults of the program that a test shows on this front end only, by the
     # test's name: the test is expected to fail there (strictly: once the
     # fault is mended, its pass is reported, and the entry goes).
@@ -293,6 +294,13 @@ class Driver:
                              capture_output=True, text=True).stdout
         return out.partition("=")[2].strip()
 
+    def urgent(self, window_id):
+        """Whether the window's urgency hint is set (WM_HINTS' flags)."""
+        out = subprocess.run(["xprop", "-id", str(window_id), "-notype", "-f", "WM_HINTS", "32i",
+                              " $0", "WM_HINTS"], env=self.display.env(), capture_output=True,
+                             text=True).stdout.split()
+        return len(out) == 2 and out[1].isdigit() and bool(int(out[1]) & 256)
+
     def start_other_application(self, text):
         """Another application the user types in: a GTK text entry (zenity,
         an X11 client on every desktop here), moved to the screen's top left
@@ -316,6 +324,13 @@ class Driver:
         assert wait_for(lambda: self.x_window(wid).x < 100, self.ui_timeout), \
             "the other application moved to the corner"
         return proc, self.x_window(wid)
+
+    def finish_other_application(self, proc, window):
+        """Ends the other application with Enter: the text typed in it, or
+        None where the driver cannot read it."""
+        self.focus(window)
+        self.press("Return")
+        return proc.communicate(timeout=10)[0].strip()
 
     def on_top(self):
         w = self.timer()
@@ -405,6 +420,7 @@ class LinuxX11(Driver):
 
     name = "linux"
     pictures = "linux"
+    startup_ids = True
     command2_default = settings_keys.command2_default("linux")
 
     @staticmethod
@@ -496,6 +512,28 @@ class Wine(Driver):
 
     def pids(self):
         return harness._pids_with_env("Dormo.exe", f"WINEPREFIX={self.dir / 'prefix'}")
+
+    def start_other_application(self, text):
+        """Another Windows program, as on Windows: Wine's Notepad in the same
+        prefix (a Linux program's window is not Wine's to take the focus
+        from), made small in the screen's top left corner."""
+        proc = self._popen("notepad.exe")
+        self.procs.append(proc)
+
+        def window():
+            return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Notepad$"],
+                                  env=self.display.env(), capture_output=True,
+                                  text=True).stdout.split()
+        assert wait_for(window, self.startup_timeout), "Notepad did not come up"
+        wid = window()[-1]
+        self.xdotool("windowsize", wid, 280, 200)
+        self.xdotool("windowmove", wid, 0, 0)
+        assert wait_for(lambda: self.x_window(wid).x < 100 and self.x_window(wid).w < 300,
+                        self.ui_timeout), "Notepad made small, in the corner"
+        return proc, self.x_window(wid)
+
+    def finish_other_application(self, proc, window):
+        return None  # Notepad keeps its text; the prefix's end ends it
 
     def windows(self):
         """The probe's lines: Dormo's windows and the timer's child windows."""
@@ -964,8 +1002,20 @@ class GnomeShell(XWaylandSession):
                           "--object-path", "/org/gnome/Shell", "--method",
                           "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell",
                           "OverviewActive", "<false>"]
-        if not wait_for(lambda: self._running() and subprocess.run(
-                close_overview, env=self.env(), capture_output=True).returncode == 0, 30):
+        overview_active = close_overview[:8] + ["org.freedesktop.DBus.Properties.Get",
+                                                "org.gnome.Shell", "OverviewActive"]
+        # The Overview opens at the end of the start-up, and reads as active
+        # until its closing animation has ended: a window that asks to be
+        # activated before then is not.
+        if not wait_for(lambda: self._running() and
+                        "GNOME Shell started" in self.log.read_text(errors="replace"), 30):
+            raise RuntimeError("gnome-shell did not finish its start-up")
+
+        def overview_closed():
+            subprocess.run(close_overview, env=self.env(), capture_output=True)
+            return "false" in subprocess.run(overview_active, env=self.env(), capture_output=True,
+                                             text=True).stdout
+        if not wait_for(lambda: self._running() and overview_closed(), 30, step=0.2):
             raise RuntimeError("gnome-shell's Overview could not be closed")
 
 
@@ -999,6 +1049,16 @@ class KWin(XWaylandSession):
                           if k in env}
         self.variables["WAYLAND_DISPLAY"] = str(self.runtime / env.get("WAYLAND_DISPLAY",
                                                                         "wayland-0"))
+
+    def prevent_focus_stealing(self, level):
+        """Sets the focus-stealing prevention (0 none to 4 extreme, as in
+        System Settings) and has kwin read its configuration again."""
+        config = self.folder / "config"
+        config.mkdir(exist_ok=True)
+        (config / "kwinrc").write_text(f"[Windows]\nFocusStealingPreventionLevel={level}\n")
+        subprocess.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
+                        "/KWin", "--method", "org.kde.KWin.reconfigure"], env=self.env(),
+                       capture_output=True, check=True, timeout=10)
 
 
 class XWaylandDriver(LinuxX11):

@@ -293,6 +293,14 @@ def test_two_copies_at_once_and_a_crashed_copy(driver):
     assert driver.alive(c), "and a further copy hands over to it"
 
 
+def type_in(driver, window, text):
+    """The user focuses the window and types in it, with real key presses."""
+    driver.focus(window)
+    assert wait_for(lambda: driver.active_window() == int(window.id), driver.ui_timeout), \
+        "the other application is the active window"
+    driver.xdotool("type", "--delay", 50, text)
+
+
 @pytest.mark.drivers("linux", "wine", "gnome", "kde")
 def test_a_second_start_takes_the_keyboard_from_another_application(driver):
     """The user types in another application while the timer is shown, while
@@ -317,10 +325,7 @@ def test_a_second_start_takes_the_keyboard_from_another_application(driver):
         f"the other application {o} lies beside the timer {timer}"
 
     def typed_in_other(text):
-        driver.focus(o)
-        assert wait_for(lambda: driver.active_window() == int(other_id), driver.ui_timeout), \
-            "the other application is the active window"
-        driver.xdotool("type", "--delay", 50, text)
+        type_in(driver, o, text)
 
     def second_start(case, startup_id):
         rc, took = driver.run_to_end(driver.handover_timeout + 10,
@@ -330,7 +335,7 @@ def test_a_second_start_takes_the_keyboard_from_another_application(driver):
         timer_id = int(driver.timer().id)
         assert wait_for(lambda: driver.active_window() == timer_id, driver.ui_timeout), \
             f"{case}: the timer is the active window"
-        if driver.name != "wine":
+        if driver.startup_ids:
             assert driver.window_property(timer_id, "_NET_STARTUP_ID") == f'"{startup_id}"', \
                 f"{case}: the launcher's startup id is set on the timer's window"
 
@@ -370,8 +375,32 @@ def test_a_second_start_takes_the_keyboard_from_another_application(driver):
     assert wait_for(lambda: driver.gone(copy), driver.end_timeout), "Escape on OFF ends it"
     assert [args for _, args in driver.probe_log()] == [["one"]], \
         "command 1 started once, command 2 never"
-    driver.focus(o)
-    driver.press("Return")
-    assert other.communicate(timeout=10)[0].strip() == "abcdefghijkl", \
+    typed = driver.finish_other_application(other, o)
+    assert typed in (None, "abcdefghijkl"), \
         "every key typed in the other application reached it"
 
+
+
+@pytest.mark.drivers("kde")
+def test_a_refused_hand_over_asks_for_attention(driver):
+    """KDE Plasma's focus-stealing prevention at its highest level refuses
+    the hand-over's activation: the timer, shown above the other application,
+    then asks for the user's attention (its urgency hint), and stops once the
+    user makes it the active window."""
+    driver.display.prevent_focus_stealing(4)
+    other, o = driver.start_other_application("Dormo test")
+    file2, param2 = driver.probe("zero")
+    driver.start(["[Timer]", "TimePause=60", "[AppStart]",
+                  f"FileName2={file2}", f"Param2={param2}"])
+    assert wait_for(shown(driver), driver.startup_timeout), "the window comes up"
+    timer_id = int(driver.timer().id)
+    type_in(driver, o, "abc")
+    assert not driver.urgent(timer_id)
+    rc, _ = driver.run_to_end(driver.handover_timeout + 10)
+    assert rc == 0
+    assert wait_for(lambda: driver.urgent(timer_id), 1 + driver.ui_timeout), \
+        "refused, the timer asks for attention"
+    assert driver.active_window() == int(o.id), "the other application keeps the keyboard"
+    driver.focus(driver.timer())
+    assert wait_for(lambda: not driver.urgent(timer_id), driver.ui_timeout), \
+        "active, it stops asking"
