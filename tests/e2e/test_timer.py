@@ -296,7 +296,7 @@ def test_two_copies_at_once_and_a_crashed_copy(driver):
 def type_in(driver, window, text):
     """The user focuses the window and types in it, with real key presses."""
     driver.focus(window)
-    assert wait_for(lambda: driver.active_window() == int(window.id), driver.ui_timeout), \
+    assert wait_for(lambda: driver.other_is_active(window), driver.ui_timeout), \
         "the other application is the active window"
     driver.xdotool("type", "--delay", 50, text)
 
@@ -309,7 +309,6 @@ def test_a_second_start_takes_the_keyboard_from_another_application(driver):
     presses next steps its time. The final minute's window comes back above
     the other application without taking the keyboard from it."""
     other, o = driver.start_other_application("Dormo test")
-    other_id = o.id
     file1, param1 = driver.probe("one")
     file2, param2 = driver.probe("zero")
     copy = driver.start(["[Timer]", "Test=1", "TimePause=4", "[AppStart]",
@@ -318,7 +317,7 @@ def test_a_second_start_takes_the_keyboard_from_another_application(driver):
     assert wait_for(shown(driver), driver.startup_timeout), \
         f"the window comes up {driver.diagnose()}"
     timer = driver.timer()
-    assert wait_for(lambda: driver.active_window() == int(timer.id), driver.ui_timeout), \
+    assert wait_for(driver.timer_is_active, driver.ui_timeout), \
         "the timer has the keyboard at the start"
     assert o.x + o.w <= timer.x or timer.x + timer.w <= o.x or \
         o.y + o.h <= timer.y or timer.y + timer.h <= o.y, \
@@ -333,7 +332,7 @@ def test_a_second_start_takes_the_keyboard_from_another_application(driver):
         assert rc == 0, f"{case}: the second copy ends successfully"
         assert wait_for(shown(driver), driver.ui_timeout), f"{case}: the timer is shown"
         timer_id = int(driver.timer().id)
-        assert wait_for(lambda: driver.active_window() == timer_id, driver.ui_timeout), \
+        assert wait_for(driver.timer_is_active, driver.ui_timeout), \
             f"{case}: the timer is the active window"
         if driver.startup_ids:
             assert driver.window_property(timer_id, "_NET_STARTUP_ID") == f'"{startup_id}"', \
@@ -362,7 +361,7 @@ def test_a_second_start_takes_the_keyboard_from_another_application(driver):
     assert wait_for(hidden(driver), 8), "committed: hidden"
     assert wait_for(shown(driver), driver.ui_timeout), "the final minute: the window comes back"
     assert driver.shot().shows(RED), "the seconds in red"
-    assert driver.active_window() == int(other_id), \
+    assert driver.other_is_active(o), \
         "the final minute's window leaves the keyboard to the other application"
     driver.xdotool("type", "--delay", 50, "jkl")
     second_start("final minute", "dormo-test-3_TIME0")
