@@ -23,3 +23,9 @@ void QtBigLabel::SetFontHeight(int pixels) {
     // The family as first asked for, so a later height keeps the substitute.
     label_.setFont(LabelFont(label_.font().family(), pixels));
 }
+
+void QtBigLabel::SetAccessibleName(const std::string& words) {
+    label_.setAccessibleName(QString::fromStdString(words));
+}
+
+void QtBigLabel::Announce(const std::string&) {}

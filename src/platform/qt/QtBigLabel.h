@@ -16,6 +16,8 @@ public:
     void SetFontColor(Rgb color) override;
     void SetFontName(const std::string& name) override;
     void SetFontHeight(int pixels) override;
+    void SetAccessibleName(const std::string& words) override;
+    void Announce(const std::string& words) override;
 
 private:
     QLabel& label_;

@@ -27,6 +27,8 @@ public:
     void SetFontColor(Rgb color) override;
     void SetFontName(const std::string& name) override;
     void SetFontHeight(int pixels) override;
+    void SetAccessibleName(const std::string&) override {}
+    void Announce(const std::string&) override {}
     // The window moved to a monitor of `pixelsPerInch`: the label's box
     // follows, and the font's configured size in points is converted at it.
     // Heights set through SetFontHeight are meant for the start-up DPI.
