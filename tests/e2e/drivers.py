@@ -160,6 +160,7 @@ class Driver:
         (self.dir / "test").write_text(test_name + "\n")
         self.display = self._make_display(size)
         self.screen = self.display.size
+        self.extra_env = {}  # more environment for the programs, which env() adds last
         self.procs = []  # every process started, ended by id in close()
         self.log = self.dir / "probe.log"
         self.shots = ROOT / "build" / "e2e" / "shots" / f"{self.name}-{test_name}"
@@ -379,9 +380,9 @@ class LinuxX11(Driver):
         self.settings_path = self.dir / "config" / "dormo" / "Dormo.INI"
 
     def env(self):
-        return self.display.env(XDG_CONFIG_HOME=str(self.dir / "config"),
-                                XDG_RUNTIME_DIR=str(self.dir / "runtime"),
-                                QT_QPA_PLATFORM="xcb")
+        return dict(self.display.env(XDG_CONFIG_HOME=str(self.dir / "config"),
+                                     XDG_RUNTIME_DIR=str(self.dir / "runtime"),
+                                     QT_QPA_PLATFORM="xcb"), **self.extra_env)
 
     def _popen(self):
         err = open(self.dir / "stderr", "ab")
@@ -439,7 +440,7 @@ class Wine(Driver):
         harness.start_wine_server(self.env())
 
     def env(self):
-        return harness.wine_env(self.display.env(), self.dir / "prefix")
+        return dict(harness.wine_env(self.display.env(), self.dir / "prefix"), **self.extra_env)
 
     def _popen(self, exe="Dormo.exe"):
         with open(self.dir / "stderr", "ab") as err:
@@ -723,8 +724,8 @@ class Wayland(LinuxX11):
         return Sway(size, self.dir / "sway.log")
 
     def env(self):
-        return self.display.env(XDG_CONFIG_HOME=str(self.dir / "config"),
-                                XDG_RUNTIME_DIR=str(self.dir / "runtime"))
+        return dict(self.display.env(XDG_CONFIG_HOME=str(self.dir / "config"),
+                                     XDG_RUNTIME_DIR=str(self.dir / "runtime")), **self.extra_env)
 
     def x_windows(self):
         """Every window shown: the compositor is this test's own."""
