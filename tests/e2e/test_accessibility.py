@@ -145,3 +145,99 @@ def test_a_screen_reader_hears_each_state_over_at_spi(driver):
             f"only the number's words change, not the status labels' texts: {names}"
     finally:
         bus.close()
+
+
+ROLE_CLIENT, ROLE_STATIC_TEXT = 10, 41
+STATE_INVISIBLE, STATE_FOCUSED = 0x8000, 0x4
+EVENT_NAME_CHANGE, EVENT_LIVE_REGION = "800c", "8019"
+
+
+def windows_path(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def msaa_tree(driver):
+    """The probe's lines: the client objects of the timer window and of its
+    child windows, and the window that has the focus."""
+    out = driver.dir / "tree.txt"
+    with open(out, "wb") as f:
+        subprocess.run(["wine", str(TOOLS / "accessible-windows.exe"), "tree"], env=driver.env(),
+                       cwd=driver.dir, stdout=f, stderr=subprocess.DEVNULL, timeout=60)
+    return out.read_bytes().decode("utf-8", "replace").replace("\r", "").splitlines()
+
+
+def fields(line):
+    head, _, name = line.partition(" name=")
+    return dict(f.split("=", 1) for f in head.split()[1:] if "=" in f), name
+
+
+class WinEvents:
+    """The events of Dormo's windows that a WinEvent hook records, by the
+    probe running beside the program in the same Wine prefix."""
+
+    def __init__(self, driver):
+        self.file = driver.dir / "events.txt"
+        self.proc = subprocess.Popen(
+            ["wine", str(TOOLS / "accessible-windows.exe"), "watch", windows_path(self.file), "300"],
+            env=driver.env(), cwd=driver.dir, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        driver.procs.append(self.proc)
+        assert wait_for(lambda: self.file.exists() and "ready" in self.file.read_text(), 60), \
+            "the event hook is in place"
+
+    def seen(self, event, **wanted):
+        """(fields, name) of each recorded event of this kind."""
+        found = []
+        for line in self.file.read_text(errors="replace").splitlines()[1:]:
+            f, name = fields(line)
+            if f.get("event") == event and all(f.get(k) == v for k, v in wanted.items()):
+                found.append(name)
+        return found
+
+
+@pytest.mark.drivers("wine")
+def test_a_screen_reader_hears_each_state_through_msaa(driver):
+    file1, param1 = driver.probe("one")
+    file2, param2 = driver.probe("zero")
+    events = WinEvents(driver)
+    copy = driver.start(["[Timer]", "TimePause=3", "Test=1", "[AppStart]",
+                         f"FileName1={file1}", f"Param1={param1}",
+                         f"FileName2={file2}", f"Param2={param2}"])
+    assert wait_for(lambda: driver.timer() is not None, driver.startup_timeout), \
+        f"the window comes up {driver.diagnose()}"
+
+    # Wine's own objects for whole windows answer nothing; a client area's
+    # object (the system's, or the program's own) is what a screen reader reads.
+    lines = msaa_tree(driver)
+    objects = [fields(line) for line in lines if line.startswith(("form ", "child "))]
+    roles = [(f["class"], int(f["role"]), name) for f, name in objects]
+    assert roles[0] == ("TForm1", ROLE_CLIENT, "Dormo"), lines
+    shown = [r for r, (f, _) in zip(roles, objects) if not int(f["state"], 16) & STATE_INVISIBLE]
+    assert shown == [roles[0], ("DormoBigLabel", ROLE_STATIC_TEXT, "Timer off")], \
+        f"the window and one static text; the status labels are hidden: {lines}"
+    assert int(objects[1][0]["state"], 16) & STATE_FOCUSED, lines
+    assert "focus DormoBigLabel" in lines, "the number has the keyboard focus"
+
+    driver.key("Up")
+    assert wait_for(lambda: "1 minute set" in events.seen(EVENT_NAME_CHANGE,
+                                                          **{"class": "DormoBigLabel",
+                                                             "object": "-4"}), 8), \
+        "a step changes the number's name"
+    assert driver.caption() == "1", "the caption is as before"
+
+    assert wait_for(lambda: driver.timer() is None, 10), "the window hides"
+    assert wait_for(lambda: events.seen(EVENT_LIVE_REGION), 10), \
+        "the final minute is announced"
+    [said] = events.seen(EVENT_LIVE_REGION, **{"class": "DormoBigLabel", "object": "-4"})
+    assert said.endswith(" seconds left"), f"read with the number's name: {said}"
+    assert wait_for(lambda: driver.timer() is not None, driver.ui_timeout), "the window is back"
+    assert wait_for(lambda: "57 seconds left" in events.seen(EVENT_NAME_CHANGE), 8), \
+        "each second of the final minute is a new name"
+
+    driver.key("Up")
+    assert wait_for(lambda: "2 minutes set" in events.seen(EVENT_NAME_CHANGE), 8), \
+        "a step leaves the final minute"
+    driver.key("Down", "Down", "Escape")
+    assert wait_for(lambda: driver.gone(copy), driver.end_timeout), "Escape on OFF ends it"
+    assert len(events.seen(EVENT_LIVE_REGION)) == 1, "announced once"
+    assert len(driver.probe_log()) == 1, "command 1 started, command 2 not"
