@@ -41,7 +41,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
         if (object == nullptr)
             return E_POINTER;
-        if (id == IID_IUnknown || id == IID_IDispatch || id == IID_IAccessible) {
+        if (id == __uuidof(IUnknown) || id == __uuidof(IDispatch) || id == __uuidof(IAccessible)) {
             *object = static_cast<IAccessible*>(this);
             AddRef();
             return S_OK;
@@ -225,11 +225,11 @@ void LabelAccessibility::Announce(const std::string& words) const {
 
 LRESULT LabelAccessibility::ClientObject(WPARAM wParam) const {
     ComRef<IAccessible> standard;
-    if (FAILED(CreateStdAccessibleObject(label_, OBJID_CLIENT, IID_IAccessible,
+    if (FAILED(CreateStdAccessibleObject(label_, OBJID_CLIENT, __uuidof(IAccessible),
                                          reinterpret_cast<void**>(standard.put()))))
         return 0;
     // Handed to the caller, who holds it by its own reference.
     const ComRef<IAccessible> object(new LabelObject(std::move(standard), name_));
-    const LRESULT result = LresultFromObject(IID_IAccessible, wParam, object.get());
+    const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, object.get());
     return result > 0 ? result : 0;
 }
