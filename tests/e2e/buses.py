@@ -1,11 +1,18 @@
 """Private D-Bus buses with python3-dbusmock mocks, for tests of what the
 Linux program asks over D-Bus: a stand-in system bus (with logind's template)
 and a session bus (with the XDG desktop portal's Inhibit when wanted).
+
+The buses start no service installed on this machine: their configuration
+names no standard service folder, only the session bus's own folder of the
+services a test declares there (`add_mock(..., activatable=True)`).
 """
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
 import time
+from pathlib import Path
 
 import dbus
 
@@ -14,6 +21,23 @@ PORTAL_PATH = "/org/freedesktop/portal/desktop"
 PORTAL_INHIBIT = "org.freedesktop.portal.Inhibit"
 REQUEST_PATH = "/org/freedesktop/portal/desktop/request/dormo"
 MOCK = "org.freedesktop.DBus.Mock"
+
+# A bus as the session one is, but started for a test: it listens in the
+# test's folder and starts only the services of the folder it is given.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <auth>EXTERNAL</auth>
+  {services}
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
 
 def wait_until(what, timeout=10):
@@ -28,10 +52,13 @@ class Buses:
     """Two private buses (a stand-in system bus and a session bus) with mocks."""
 
     def __init__(self, portal, logind=True):
+        self.folder = Path(tempfile.mkdtemp(prefix="dormo-buses-"))
+        self.services = self.folder / "services"
+        self.services.mkdir()
         self.daemons = []
         self.mocks = []
-        self.system_address = self._bus()
-        self.session_address = self._bus()
+        self.system_address = self._bus("system")
+        self.session_address = self._bus("session", self.services)
         self.system = dbus.bus.BusConnection(self.system_address)
         self.session = dbus.bus.BusConnection(self.session_address)
         self.portal = None
@@ -53,10 +80,19 @@ class Buses:
                                   f"ret = dbus.ObjectPath('{REQUEST_PATH}')", dbus_interface=MOCK)
             self.request = self.session.get_object(PORTAL, REQUEST_PATH)
 
-    def _bus(self):
-        lines = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
-                                "--print-pid=1"], capture_output=True, text=True,
-                               check=True).stdout.split()
+    def _bus(self, name, services=None):
+        """A bus daemon that anyone here may use, listening in this folder.
+        Services it starts reach the stand-in system bus, never the machine's."""
+        config = self.folder / f"{name}.conf"
+        config.write_text(BUS_CONFIG.format(
+            folder=self.folder,
+            services=f"<servicedir>{services}</servicedir>" if services else ""))
+        env = dict(os.environ)
+        if name != "system":
+            env["DBUS_SYSTEM_BUS_ADDRESS"] = self.system_address
+        lines = subprocess.run(["dbus-daemon", f"--config-file={config}", "--fork",
+                                "--print-address=1", "--print-pid=1"], env=env,
+                               capture_output=True, text=True, check=True).stdout.split()
         self.daemons.append(int(lines[1]))
         return lines[0]
 
@@ -95,3 +131,4 @@ class Buses:
             mock.wait()
         for pid in self.daemons:
             os.kill(pid, signal.SIGTERM)
+        shutil.rmtree(self.folder, ignore_errors=True)
