@@ -42,7 +42,7 @@ PowerOffResult RequestPowerOff(PowerOffBackend& backend) {
         // Refused, or no answer in time: it may still act on the request, so
         // nobody else is asked.
         const std::string error = answer.errorName.empty() ? "no answer" : answer.errorName;
-        return {PowerOffStatus::Refused, Named(request) + " did not switch off: " + error +
+        return {PowerOffStatus::Refused, Named(request) + " did not take the request: " + error +
                                              (answer.errorMessage.empty() ? "" : ": ") +
                                              answer.errorMessage};
     }
