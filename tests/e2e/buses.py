@@ -39,6 +39,27 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 </busconfig>
 """
 
+# A dbusmock template for one session mock, by its bus name, object,
+# interface and methods.
+MOCK_TEMPLATE = """BUS_NAME = {name!r}
+MAIN_OBJ = {path!r}
+MAIN_IFACE = {interface!r}
+SYSTEM_BUS = False
+
+
+def load(mock, parameters):
+    mock.AddMethods(MAIN_IFACE, {methods!r})
+"""
+
+
+def _plain(value):
+    """A D-Bus value as Python's own: booleans, integers, texts."""
+    if isinstance(value, dbus.Boolean):
+        return bool(value)
+    if isinstance(value, int):
+        return int(value)
+    return str(value)
+
 
 def wait_until(what, timeout=10):
     end = time.time() + timeout
@@ -57,6 +78,7 @@ class Buses:
         self.services.mkdir()
         self.daemons = []
         self.mocks = []
+        self.session_mocks = {}  # bus name -> object path, of add_mock's mocks
         self.system_address = self._bus("system")
         self.session_address = self._bus("session", self.services)
         self.system = dbus.bus.BusConnection(self.system_address)
@@ -105,6 +127,79 @@ class Buses:
         return dict(DBUS_SYSTEM_BUS_ADDRESS=self.system_address,
                     DBUS_SESSION_BUS_ADDRESS=self.session_address)
 
+    def add_mock(self, name, path, interface, methods, activatable=False):
+        """A mock on the session bus owning `name`, with an object at `path`
+        whose `interface` has `methods` (dbusmock's (name, in, out, code)).
+        Started now, or, when `activatable`, by the bus on the first call to
+        that name (a program installed but not running): `started()` says."""
+        template = self.folder / f"{name}.py"
+        template.write_text(MOCK_TEMPLATE.format(name=name, path=path, interface=interface,
+                                                 methods=methods))
+        self.session_mocks[name] = path
+        if not activatable:
+            self._mock(["--template", str(template)],
+                       dict(DBUS_SESSION_BUS_ADDRESS=self.session_address))
+            wait_until(lambda: self.session.name_has_owner(name))
+            return
+        script = self.folder / f"{name}.sh"
+        script.write_text(f'#!/bin/sh\necho {name} >> {self.folder / "started"}\n'
+                          f'echo $$ >> {self.folder / "started-pids"}\n'
+                          f'DBUS_SESSION_BUS_ADDRESS=$DBUS_STARTER_ADDRESS exec /usr/bin/python3 '
+                          f'-m dbusmock --template {template}\n')
+        script.chmod(0o755)
+        (self.services / f"{name}.service").write_text(
+            f"[D-BUS Service]\nName={name}\nExec={script}\n")
+
+    def started(self):
+        """The names of the activatable mocks that the bus started."""
+        log = self.folder / "started"
+        return log.read_text().split() if log.exists() else []
+
+    def calls(self):
+        """What each mock running now was asked, by bus name: [(method,
+        [arguments])]. Mocks that were asked nothing are left out."""
+        mocks = [(self.session, name, path) for name, path in self.session_mocks.items()]
+        if self.logind:
+            mocks.append((self.system, "org.freedesktop.login1", "/org/freedesktop/login1"))
+        found = {}
+        for bus, name, path in mocks:
+            # A name without an owner is not looked up: that would start it.
+            if not bus.name_has_owner(name):
+                continue
+            calls = bus.get_object(name, path, introspect=False).GetCalls(dbus_interface=MOCK)
+            if calls:
+                found[name] = [(str(method), [_plain(a) for a in args])
+                               for _, method, args in calls]
+        return found
+
+    def guarded_env(self, reachable=True):
+        """The variables a program that may switch the computer off runs
+        with: both buses here (or, unless `reachable`, addresses where no bus
+        listens), and a stand-in `systemctl` first on PATH that logs its
+        arguments (`systemctl_log()`). Refuses where PATH would find another
+        systemctl first."""
+        stand_in = self.folder / "bin" / "systemctl"
+        if not stand_in.exists():
+            stand_in.parent.mkdir()
+            stand_in.write_text(f'#!/bin/sh\necho "$@" >> {self.folder / "systemctl.log"}\n')
+            stand_in.chmod(0o755)
+        path = f"{stand_in.parent}{os.pathsep}{os.environ.get('PATH', '')}"
+        if shutil.which("systemctl", path=path) != str(stand_in):
+            raise RuntimeError(f"PATH finds {shutil.which('systemctl', path=path)} first")
+        env = dict(self.env(), PATH=path)
+        if not reachable:
+            env.update(DBUS_SYSTEM_BUS_ADDRESS=f"unix:path={self.folder / 'no-system-bus'}",
+                       DBUS_SESSION_BUS_ADDRESS=f"unix:path={self.folder / 'no-session-bus'}")
+        for bus in ("DBUS_SYSTEM_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"):
+            if str(self.folder) not in env[bus]:
+                raise RuntimeError(f"{bus} is not one of the test's: {env[bus]}")
+        return env
+
+    def systemctl_log(self):
+        """Each run of the stand-in systemctl: its arguments."""
+        log = self.folder / "systemctl.log"
+        return log.read_text().splitlines() if log.exists() else []
+
     def logind_locks(self):
         if not self.logind:
             return []
@@ -129,6 +224,14 @@ class Buses:
         for mock in self.mocks:
             mock.terminate()
             mock.wait()
+        # The mocks the bus started: each noted its process id before it began.
+        pids = self.folder / "started-pids"
+        for pid in (pids.read_text().split() if pids.exists() else []):
+            try:
+                if b"dbusmock" in Path(f"/proc/{pid}/cmdline").read_bytes():
+                    os.kill(int(pid), signal.SIGTERM)
+            except OSError:
+                pass
         for pid in self.daemons:
             os.kill(pid, signal.SIGTERM)
         shutil.rmtree(self.folder, ignore_errors=True)
