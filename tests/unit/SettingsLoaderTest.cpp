@@ -265,9 +265,10 @@ TEST(SettingsLoader, CommandTwoDefaultsComeFromTheFrontEnd) {
     SimPlatform sim;
     sim.Start(LinuxCommandDefaults());
     EXPECT_EQ(sim.settingsText, FreshFile(true));
-    EXPECT_NE(sim.settingsText.find("FileName2=systemctl\r\nParam2=poweroff\r\n"),
+    EXPECT_NE(sim.settingsText.find("FileName2=dormo-poweroff\r\nParam2=\r\n"),
               std::string::npos);
-    EXPECT_EQ(sim.form().State().FileName2, "systemctl");
+    EXPECT_EQ(sim.form().State().FileName2, "dormo-poweroff");
+    EXPECT_EQ(sim.form().State().Param2, "");
 }
 
 TEST(SettingsLoader, CentringUsesTheScaledWindowAndTruncates) {

@@ -1,12 +1,16 @@
 // The Linux front end's own pure parts: splitting a command's parameters,
-// naming keys for the input hook, and where the settings file lies.
+// finding a command's program, naming keys for the input hook, and where the
+// settings file lies.
 #include "InputHook.h"
+#include "QtShell.h"
 #include "QtTestApp.h"
 #include "SettingsLocation.h"
 #include "ShellWords.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <QKeyEvent>
@@ -53,6 +57,42 @@ const SplitCase SplitCases[] = {
 TEST(ShellWords, SplitsLikeAPosixShellWithoutExpanding) {
     for (const SplitCase& c : SplitCases)
         EXPECT_EQ(SplitShellWords(c.text), c.words) << "text: " << c.text;
+}
+
+// A file in `dir`, with or without the run bit.
+void Place(const QTemporaryDir& dir, const QString& name, bool runnable) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.close();
+    const QFile::Permissions read = QFile::ReadOwner | QFile::WriteOwner;
+    ASSERT_TRUE(file.setPermissions(runnable ? read | QFile::ExeOwner : read));
+}
+
+TEST(QtShell, ABareNameIsFoundBesideTheProgramFirstThenOnPath) {
+    QTemporaryDir beside;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(beside.isValid() && elsewhere.isValid());
+    Place(beside, "dormo-own-tool", true);
+    Place(beside, "sh", true);
+    Place(beside, "cat", false);
+    const std::string onPath = QStandardPaths::findExecutable("cat").toStdString();
+    ASSERT_FALSE(onPath.empty());
+    const auto found = [](const QString& file, const QTemporaryDir& own) {
+        return ProgramFor(file, own.path()).toStdString();
+    };
+    const auto in = [](const QTemporaryDir& dir, const QString& name) {
+        return dir.filePath(name).toStdString();
+    };
+
+    EXPECT_EQ(found("dormo-own-tool", beside), in(beside, "dormo-own-tool"));
+    EXPECT_EQ(found("sh", beside), in(beside, "sh"));
+    EXPECT_EQ(found("cat", beside), onPath) << "a file that cannot run is passed";
+    EXPECT_EQ(found("dormo-own-tool", elsewhere), "");
+    EXPECT_EQ(found("cat", elsewhere), onPath);
+    // A path is taken as it stands, wherever the program lies.
+    EXPECT_EQ(found(beside.filePath("sh"), elsewhere), in(beside, "sh"));
+    EXPECT_EQ(found(beside.filePath("cat"), elsewhere), "");
 }
 
 struct KeyCase {
