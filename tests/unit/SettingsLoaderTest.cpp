@@ -261,6 +261,23 @@ TEST(SettingsLoader, AfterAStoppedLoadTheProgramEndsAfterTheIdleCount) {
     }
 }
 
+// The box of a settings error waits for the user: the idle ticks that fall
+// due while it is open are held back until start-up is done, so none of them
+// commits "OFF" (the idle count is still 0) and closes the box.
+TEST(SettingsLoader, AnErrorsBoxIsNotClosedByIdleTicks) {
+    SimPlatform sim;
+    sim.settingsText = "[Text]\r\nFontSize=abc\r\n";
+    sim.WhileDialogOpen([&sim] { sim.Advance(30); });
+    sim.Start();
+    ASSERT_EQ(sim.dialogs().size(), 1u);
+    EXPECT_FALSE(sim.dialogs()[0].dismissedByClose);
+    EXPECT_FALSE(sim.closeRequested());
+    EXPECT_EQ(sim.label1(), ""); // no idle tick ran
+    // Once the loop runs, the first idle tick finds the count at 0.
+    sim.Advance(1);
+    EXPECT_TRUE(sim.ended());
+}
+
 TEST(SettingsLoader, CommandTwoDefaultsComeFromTheFrontEnd) {
     SimPlatform sim;
     sim.Start(LinuxCommandDefaults());
