@@ -81,10 +81,11 @@ int FontPointsToPixels(std::int32_t points, int pixelsPerInch) {
                                                      std::numeric_limits<int>::max()));
 }
 
-void LoadSettings(SettingsValues& values, const Platform& platform,
-                  const CommandDefaults& defaults) {
-    SettingsFile& file = platform.settings;
+namespace {
 
+// Fills `loaded` key by key, in the table's order; throws at the first error.
+void ReadKeys(SettingsFile& file, const CommandDefaults& defaults, LoadedSettings& loaded) {
+    SettingsValues& values = loaded.values;
     values.TimePause = ReadInteger(file, SettingsKeyNamed("TimePause"));
     values.TimeMaximum = NormalisedTimeMaximum(ReadInteger(file, SettingsKeyNamed("TimeMaximum")));
     values.TimeStep = TimeStepFor(values.TimeMaximum);
@@ -97,23 +98,27 @@ void LoadSettings(SettingsValues& values, const Platform& platform,
     // The label keeps its font when the name is empty.
     const std::string fontName = ReadKey(file, SettingsKeyNamed("FontName"));
     if (!fontName.empty())
-        platform.LMDLabel1.SetFontName(
-            FirstCharacters(fontName, MaxFontNameLength, defaults.encoding));
-    const std::int32_t fontSize = ReadInteger(file, SettingsKeyNamed("FontSize"));
-    // A negative size asks for the same height as its positive one.
-    const std::int64_t pixels = FontPointsToPixels(fontSize, platform.screen.PixelsPerInch());
-    platform.LMDLabel1.SetFontHeight(static_cast<int>(
-        std::min<std::int64_t>(pixels < 0 ? -pixels : pixels, std::numeric_limits<int>::max())));
+        loaded.fontName = FirstCharacters(fontName, MaxFontNameLength, defaults.encoding);
+    loaded.fontSize = ReadInteger(file, SettingsKeyNamed("FontSize"));
 
-    const std::int32_t top = ReadInteger(file, SettingsKeyNamed("PositionTop"));
-    const std::int32_t left = ReadInteger(file, SettingsKeyNamed("PositionLeft"));
-    if (ReadKey(file, SettingsKeyNamed("PositionCenter")) == "1") {
-        platform.window.SetLeft(platform.screen.Width() / 2 - platform.window.Width() / 2);
-        platform.window.SetTop(platform.screen.Height() / 2 - platform.window.Height() / 2);
-    } else {
-        platform.window.SetTop(top);
-        platform.window.SetLeft(left);
-    }
+    // Both numbers are read, and must convert, even when the window is centred.
+    WindowPlace place;
+    place.top = ReadInteger(file, SettingsKeyNamed("PositionTop"));
+    place.left = ReadInteger(file, SettingsKeyNamed("PositionLeft"));
+    place.centred = ReadKey(file, SettingsKeyNamed("PositionCenter")) == "1";
+    loaded.place = place;
 
     values.TestMode = ReadKey(file, SettingsKeyNamed("Test")) == "1";
+}
+
+} // namespace
+
+LoadedSettings LoadSettings(SettingsFile& file, const CommandDefaults& defaults) {
+    LoadedSettings loaded;
+    try {
+        ReadKeys(file, defaults, loaded);
+    } catch (const SettingsError& error) {
+        loaded.error = error.what();
+    }
+    return loaded;
 }
