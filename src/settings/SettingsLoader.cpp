@@ -4,7 +4,6 @@
 #include "settings/SettingsError.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -17,9 +16,6 @@ constexpr std::int64_t LongestMaximum = 24 * MinutesPerHour;
 constexpr std::int32_t FineStepsUpTo = 120;
 constexpr std::int32_t FineStep = 10;
 constexpr std::int32_t CoarseStep = 30;
-
-// A point is a 72nd of an inch.
-constexpr std::int64_t PointsPerInch = 72;
 
 // Reads one key; a missing key (or one that reads "Error") takes its default,
 // which is written back at once.
@@ -68,17 +64,6 @@ std::int32_t NormalisedTimeMaximum(std::int32_t minutes) {
 
 std::int32_t TimeStepFor(std::int32_t timeMaximum) {
     return timeMaximum <= FineStepsUpTo ? FineStep : CoarseStep;
-}
-
-int FontPointsToPixels(std::int32_t points, int pixelsPerInch) {
-    // Rounded to the nearest pixel, halves away from zero, so that a size and
-    // its negative give heights of the same magnitude.
-    const std::int64_t product = static_cast<std::int64_t>(points) * pixelsPerInch;
-    const std::int64_t half = PointsPerInch / 2;
-    const std::int64_t rounded =
-        product >= 0 ? (product + half) / PointsPerInch : (product - half) / PointsPerInch;
-    return static_cast<int>(std::clamp<std::int64_t>(rounded, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
 }
 
 namespace {

@@ -22,8 +22,6 @@ inline constexpr std::string_view MissingValue = "Error";
 std::int32_t NormalisedTimeMaximum(std::int32_t minutes);
 // Minutes per step for a normalised maximum.
 std::int32_t TimeStepFor(std::int32_t timeMaximum);
-// A font size in points as a character height in pixels, rounded.
-int FontPointsToPixels(std::int32_t points, int pixelsPerInch);
 
 // How a platform's texts are encoded: one byte a character in the system's
 // code page (Windows), or UTF-8 (Linux).

@@ -1,5 +1,6 @@
 #include "timer/TimerLogic.h"
 
+#include "services/FontHeight.h"
 #include "settings/SettingsError.h"
 #include "timer/ShowTime.h"
 

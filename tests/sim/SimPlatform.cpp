@@ -12,7 +12,7 @@ std::string ColorText(Rgb c) {
     return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
 }
 
-constexpr long long TickMs = 1000;
+constexpr long long TickMs = TForm1Definition::TickerInterval.count();
 
 } // namespace
 

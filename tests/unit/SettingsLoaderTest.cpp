@@ -104,18 +104,6 @@ TEST(SettingsLoader, TimeMaximumIsNormalisedToWholeHours) {
     }
 }
 
-TEST(SettingsLoader, FontPointsBecomePixelsAtTheScreensResolution) {
-    const std::tuple<std::int32_t, int, int> cases[] = {
-        {120, 96, 160}, {120, 144, 240},
-        {10, 96, 13}, // 13.33 rounds down
-        {9, 96, 12},    {1, 120, 2},
-        {0, 96, 0},                                   // 1.67 rounds up
-        {-10, 96, -13}, {2147483647, 96, 2147483647}, // cannot overflow
-    };
-    for (const auto& [points, dpi, pixels] : cases)
-        EXPECT_EQ(FontPointsToPixels(points, dpi), pixels) << points << " pt at " << dpi;
-}
-
 TEST(SettingsLoader, NegativeFontSizesGiveTheSameHeight) {
     const std::pair<const char*, const char*> cases[] = {
         {"-36", "48"}, {"-2147483648", "2147483647"}, // the largest height, not an overflow
