@@ -1,6 +1,6 @@
 #include "QtShell.h"
 
-#include "ShellWords.h"
+#include "launch/ShellWords.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
