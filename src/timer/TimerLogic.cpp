@@ -1,7 +1,12 @@
 #include "timer/TimerLogic.h"
 
+#include "services/FontHeight.h"
+#include "settings/SettingsError.h"
 #include "timer/ShowTime.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -15,12 +20,38 @@ TimerLogic::TimerLogic(TimerState& state, Launcher& launcher, const Platform& pl
     : state_(state), launcher_(launcher), platform_(platform), defaults_(std::move(defaults)) {}
 
 void TimerLogic::FormCreate() {
-    LoadSettings(state_, platform_, defaults_);
+    const LoadedSettings loaded = LoadSettings(platform_.settings, defaults_);
+    ApplySettings(loaded);
+    if (loaded.error)
+        throw SettingsError(*loaded.error);
     state_.Running = false;
     state_.LastMinute = false;
     state_.SetSeconds = 0;
     state_.PauseLeft = state_.TimePause;
     ShowTime(state_.SetSeconds);
+}
+
+void TimerLogic::ApplySettings(const LoadedSettings& loaded) {
+    static_cast<SettingsValues&>(state_) = loaded.values;
+    if (loaded.fontName)
+        platform_.LMDLabel1.SetFontName(*loaded.fontName);
+    if (loaded.fontSize) {
+        // A negative size asks for the same height as its positive one.
+        const std::int64_t pixels =
+            FontPointsToPixels(*loaded.fontSize, platform_.screen.PixelsPerInch());
+        platform_.LMDLabel1.SetFontHeight(static_cast<int>(std::min<std::int64_t>(
+            pixels < 0 ? -pixels : pixels, std::numeric_limits<int>::max())));
+    }
+    if (!loaded.place)
+        return;
+    const WindowPlace& place = *loaded.place;
+    if (place.centred) {
+        platform_.window.SetLeft(platform_.screen.Width() / 2 - platform_.window.Width() / 2);
+        platform_.window.SetTop(platform_.screen.Height() / 2 - platform_.window.Height() / 2);
+    } else {
+        platform_.window.SetTop(place.top);
+        platform_.window.SetLeft(place.left);
+    }
 }
 
 void TimerLogic::ShowTime(std::int32_t Seconds) {

@@ -19,6 +19,8 @@ public:
                CommandDefaults defaults);
 
     // Start-up after the hooks are in place: settings, then the Setting phase.
+    // An error in the settings file is thrown once what was read before it
+    // has been applied.
     void FormCreate();
     // Draws `Seconds` on the big label in the current display mode.
     void ShowTime(std::int32_t Seconds);
@@ -37,6 +39,10 @@ public:
     void AppOnActivate();
 
 private:
+    // The loaded values, the big label's font (name before size) and the
+    // window's place, in the order the file gave them.
+    void ApplySettings(const LoadedSettings& loaded);
+
     TimerState& state_;
     Launcher& launcher_;
     Platform platform_;

@@ -160,8 +160,8 @@ class Driver:
         (self.dir / "test").write_text(test_name + "\n")
         self.display = self._make_display(size)
         self.screen = self.display.size
-        self.extra_env = {}  # more environment for the programs, which env() adds last
         self.procs = []  # every process started, ended by id in close()
+        self.extra_env = {}  # variables a test adds to the program's environment
         self.log = self.dir / "probe.log"
         self.shots = ROOT / "build" / "e2e" / "shots" / f"{self.name}-{test_name}"
         self.shot_no = 0

@@ -1,8 +1,7 @@
 #include "platform/win32/Win32Form.h"
 
 #include "platform/win32/Win32Failure.h"
-
-#include <algorithm>
+#include "services/FontHeight.h"
 
 namespace {
 
@@ -10,12 +9,6 @@ using TForm1Definition::Scaled;
 
 // The system's move command as from the title bar: a drag moves the window.
 constexpr WPARAM MoveByCaption = SC_MOVE | HTCAPTION;
-
-constexpr int PointsPerInch = 72;
-
-// Character heights the font mapper draws usefully.
-constexpr int MinFontHeight = 1;
-constexpr int MaxFontHeight = 2000;
 
 // A box of the window definition at a DPI.
 void Place(HWND window, const TForm1Definition::LabelBox& box, int pixelsPerInch) {
@@ -98,7 +91,7 @@ void Win32BigLabel::SetFontName(const std::string& name) {
 
 void Win32BigLabel::SetFontHeight(int pixels) {
     // 0 is the font mapper's default height; beyond the largest it draws nothing.
-    fontHeight_ = std::clamp(pixels, 0, LargestFontHeight);
+    fontHeight_ = DrawableFontHeight(pixels);
     RebuildFont();
 }
 
@@ -109,13 +102,7 @@ void Win32BigLabel::SetDpi(int pixelsPerInch) {
 }
 
 void Win32BigLabel::RebuildFont() {
-    int height = fontHeight_;
-    if (dpi_ != startDpi_) {
-        // The configured size in points, recovered from its height at the
-        // start-up DPI (exactly, at 72 DPI and above), converted at this one.
-        const int points = MulDiv(fontHeight_, PointsPerInch, startDpi_);
-        height = std::clamp(MulDiv(points, dpi_, PointsPerInch), MinFontHeight, MaxFontHeight);
-    }
+    const int height = RescaledFontHeight(fontHeight_, startDpi_, dpi_);
     font_ = MakeFont(fontName_, height,
                      static_cast<BYTE>(TForm1Definition::LMDLabel1::CyrillicCharset));
     InvalidateRect(window_, nullptr, FALSE);
