@@ -1,7 +1,8 @@
 # The Debian package of the Linux program, made by CPack (`make package`): the
-# program stripped, its desktop entry, icon, AppStream metadata and licence;
-# the libraries it needs found by dpkg-shlibdeps. Included by the Qt front
-# end's CMakeLists after its install rules.
+# program and dormo-poweroff (command 2's default) stripped, its desktop
+# entry, icon, AppStream metadata and licence; the libraries both need found
+# by dpkg-shlibdeps. Included by the Qt front end's CMakeLists after its
+# install rules.
 include(GNUInstallDirs)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.dormo.Dormo.metainfo.xml
@@ -18,7 +19,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sleep timer that switches the computer of
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Dormo shows, in a small always-on-top window, the minutes after which the\n\
 computer is switched off; set them with the arrow keys or the mouse wheel.\n\
-The countdown runs hidden and comes back for its final minute.")
+The countdown runs hidden and comes back for its final minute. At the end\n\
+dormo-poweroff asks the desktop session (GNOME, MATE, Cinnamon, KDE Plasma,\n\
+Xfce) to switch off, so that applications can ask to save unsaved work.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -6,6 +6,7 @@
 #include "services/Rgb.h"
 
 #include <array>
+#include <chrono>
 #include <string_view>
 
 namespace TForm1Definition {
@@ -53,7 +54,8 @@ inline constexpr std::string_view FontName = "MS Sans Serif";
 inline constexpr int FontHeight = 19;
 } // namespace Label2
 
-inline constexpr int TickerIntervalMs = 1000;
+// The period of both tickers, `tmUser` and `tmMain`.
+inline constexpr std::chrono::milliseconds TickerInterval{1000};
 
 // `PopupMenu1`, in this order.
 enum class MenuItem { StartCommand11, StartCommand21, EditINIfile1 };

@@ -6,6 +6,8 @@
 // makes a new one at each start; pure arithmetic, no platform calls.
 #pragma once
 
+#include "form/TForm1Definition.h"
+
 #include <chrono>
 #include <cstdint>
 
@@ -18,7 +20,8 @@ public:
     static constexpr Duration EarlyTolerance{20};
 
     // `start` is the clock's reading when the ticker was started.
-    explicit constexpr TickSchedule(Duration start, Duration period = Duration{1000})
+    explicit constexpr TickSchedule(Duration start,
+                                    Duration period = TForm1Definition::TickerInterval)
         : start_(start), period_(period) {}
 
     // Index of the next tick to deliver, counted from 1.

@@ -1,15 +1,11 @@
-// The big label `LMDLabel1` that shows the time: its caption, colour and font.
+// The big label `LMDLabel1` that shows the time: its caption, colour and font,
+// and what a screen reader says of it.
 #pragma once
 
+#include "services/FontHeight.h"
 #include "services/Rgb.h"
 
 #include <string>
-
-// The tallest character height a front end draws. Qt draws nothing once a
-// font's ascent passes 16383 pixels (about 17650 pixels of height), Wine's GDI
-// nothing from about 20000 (tools/font-height-limit); 10000 leaves room for
-// faces whose ascent is well above their em height.
-inline constexpr int LargestFontHeight = 10000;
 
 class BigLabel {
 public:
@@ -23,4 +19,11 @@ public:
     // file. 0 is the platform's default size; a front end keeps larger values
     // to `LargestFontHeight`.
     virtual void SetFontHeight(int pixels) = 0;
+
+    // The caption in words, as a screen reader says it; the caption drawn is
+    // unchanged. A front end tells assistive technology that the name changed.
+    virtual void SetAccessibleName(const std::string& words) = 0;
+    // Has a screen reader say `words` at once, as an alert, where the
+    // platform has a way to; the label's name stays as it is.
+    virtual void Announce(const std::string& words) = 0;
 };

@@ -1,6 +1,7 @@
 // The twelve keys of the settings file, in the order the loader reads them:
 // section, key, the value written when the key is missing, and the value on
-// Linux where that differs (command 2 names each system's own shutdown tool).
+// Linux where that differs (command 2 names each system's own way to switch
+// off: on Linux the tool beside `dormo` that asks the desktop session).
 // The loader, its tests and the fuzzer read this table; the documentation's
 // table and the end-to-end tests' reader follow it. Constant, lives forever.
 #pragma once
@@ -21,8 +22,8 @@ inline constexpr std::array<SettingsKey, 12> SettingsKeys{{
     {"Timer", "TimeMaximum", "120"},
     {"AppStart", "FileName1", ""},
     {"AppStart", "Param1", ""},
-    {"AppStart", "FileName2", "shutdown.exe", "systemctl"},
-    {"AppStart", "Param2", "-s -t 0", "poweroff"},
+    {"AppStart", "FileName2", "shutdown.exe", "dormo-poweroff"},
+    {"AppStart", "Param2", "-s -t 0", ""},
     {"Text", "FontName", "Impact"},
     {"Text", "FontSize", "120"},
     {"Timer", "PositionTop", "50"},

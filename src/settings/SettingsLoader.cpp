@@ -4,7 +4,6 @@
 #include "settings/SettingsError.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -17,9 +16,6 @@ constexpr std::int64_t LongestMaximum = 24 * MinutesPerHour;
 constexpr std::int32_t FineStepsUpTo = 120;
 constexpr std::int32_t FineStep = 10;
 constexpr std::int32_t CoarseStep = 30;
-
-// A point is a 72nd of an inch.
-constexpr std::int64_t PointsPerInch = 72;
 
 // Reads one key; a missing key (or one that reads "Error") takes its default,
 // which is written back at once.
@@ -70,21 +66,11 @@ std::int32_t TimeStepFor(std::int32_t timeMaximum) {
     return timeMaximum <= FineStepsUpTo ? FineStep : CoarseStep;
 }
 
-int FontPointsToPixels(std::int32_t points, int pixelsPerInch) {
-    // Rounded to the nearest pixel, halves away from zero, so that a size and
-    // its negative give heights of the same magnitude.
-    const std::int64_t product = static_cast<std::int64_t>(points) * pixelsPerInch;
-    const std::int64_t half = PointsPerInch / 2;
-    const std::int64_t rounded =
-        product >= 0 ? (product + half) / PointsPerInch : (product - half) / PointsPerInch;
-    return static_cast<int>(std::clamp<std::int64_t>(rounded, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
-}
+namespace {
 
-void LoadSettings(SettingsValues& values, const Platform& platform,
-                  const CommandDefaults& defaults) {
-    SettingsFile& file = platform.settings;
-
+// Fills `loaded` key by key, in the table's order; throws at the first error.
+void ReadKeys(SettingsFile& file, const CommandDefaults& defaults, LoadedSettings& loaded) {
+    SettingsValues& values = loaded.values;
     values.TimePause = ReadInteger(file, SettingsKeyNamed("TimePause"));
     values.TimeMaximum = NormalisedTimeMaximum(ReadInteger(file, SettingsKeyNamed("TimeMaximum")));
     values.TimeStep = TimeStepFor(values.TimeMaximum);
@@ -97,23 +83,27 @@ void LoadSettings(SettingsValues& values, const Platform& platform,
     // The label keeps its font when the name is empty.
     const std::string fontName = ReadKey(file, SettingsKeyNamed("FontName"));
     if (!fontName.empty())
-        platform.LMDLabel1.SetFontName(
-            FirstCharacters(fontName, MaxFontNameLength, defaults.encoding));
-    const std::int32_t fontSize = ReadInteger(file, SettingsKeyNamed("FontSize"));
-    // A negative size asks for the same height as its positive one.
-    const std::int64_t pixels = FontPointsToPixels(fontSize, platform.screen.PixelsPerInch());
-    platform.LMDLabel1.SetFontHeight(static_cast<int>(
-        std::min<std::int64_t>(pixels < 0 ? -pixels : pixels, std::numeric_limits<int>::max())));
+        loaded.fontName = FirstCharacters(fontName, MaxFontNameLength, defaults.encoding);
+    loaded.fontSize = ReadInteger(file, SettingsKeyNamed("FontSize"));
 
-    const std::int32_t top = ReadInteger(file, SettingsKeyNamed("PositionTop"));
-    const std::int32_t left = ReadInteger(file, SettingsKeyNamed("PositionLeft"));
-    if (ReadKey(file, SettingsKeyNamed("PositionCenter")) == "1") {
-        platform.window.SetLeft(platform.screen.Width() / 2 - platform.window.Width() / 2);
-        platform.window.SetTop(platform.screen.Height() / 2 - platform.window.Height() / 2);
-    } else {
-        platform.window.SetTop(top);
-        platform.window.SetLeft(left);
-    }
+    // Both numbers are read, and must convert, even when the window is centred.
+    WindowPlace place;
+    place.top = ReadInteger(file, SettingsKeyNamed("PositionTop"));
+    place.left = ReadInteger(file, SettingsKeyNamed("PositionLeft"));
+    place.centred = ReadKey(file, SettingsKeyNamed("PositionCenter")) == "1";
+    loaded.place = place;
 
     values.TestMode = ReadKey(file, SettingsKeyNamed("Test")) == "1";
+}
+
+} // namespace
+
+LoadedSettings LoadSettings(SettingsFile& file, const CommandDefaults& defaults) {
+    LoadedSettings loaded;
+    try {
+        ReadKeys(file, defaults, loaded);
+    } catch (const SettingsError& error) {
+        loaded.error = error.what();
+    }
+    return loaded;
 }

@@ -1,15 +1,17 @@
 // Loads the settings file at start-up: reads the twelve keys in order, writes
-// back any that is missing with its default, converts and normalises the
-// numbers, and applies the big label's font and the window's position as it
-// goes. Throws `SettingsError` at the first bad number or refused write; the
-// keys after it are then neither read nor written.
+// back any that is missing with its default, and converts and normalises the
+// numbers. It only reads and writes the file; the caller applies the font and
+// the window's place that it returns. The first bad number or refused write
+// stops the load: the keys after it are neither read nor written, and the
+// result keeps what was read before it, with the error.
 #pragma once
 
-#include "services/Platform.h"
+#include "services/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsValues.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +22,6 @@ inline constexpr std::string_view MissingValue = "Error";
 std::int32_t NormalisedTimeMaximum(std::int32_t minutes);
 // Minutes per step for a normalised maximum.
 std::int32_t TimeStepFor(std::int32_t timeMaximum);
-// A font size in points as a character height in pixels, rounded.
-int FontPointsToPixels(std::int32_t points, int pixelsPerInch);
 
 // How a platform's texts are encoded: one byte a character in the system's
 // code page (Windows), or UTF-8 (Linux).
@@ -42,5 +42,24 @@ inline CommandDefaults LinuxCommandDefaults() {
             std::string(LinuxFallback(SettingsKeyNamed("Param2"))), TextEncoding::Utf8};
 }
 
-void LoadSettings(SettingsValues& values, const Platform& platform,
-                  const CommandDefaults& defaults = {});
+// Where the window goes: centred on the screen, or at `top` and `left`.
+struct WindowPlace {
+    bool centred = true;
+    std::int32_t top = 0;
+    std::int32_t left = 0;
+};
+
+// What a load found. Each part is there once its keys were read; the values'
+// fields not read keep their zero, false or empty.
+struct LoadedSettings {
+    SettingsValues values;
+    // For the big label: the name (not empty, cut to 31 characters) and the
+    // size in points, as the file gives it.
+    std::optional<std::string> fontName;
+    std::optional<std::int32_t> fontSize;
+    std::optional<WindowPlace> place;
+    // The text of the error that stopped the load.
+    std::optional<std::string> error;
+};
+
+LoadedSettings LoadSettings(SettingsFile& file, const CommandDefaults& defaults = {});

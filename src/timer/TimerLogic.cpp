@@ -1,7 +1,12 @@
 #include "timer/TimerLogic.h"
 
+#include "services/FontHeight.h"
+#include "settings/SettingsError.h"
 #include "timer/ShowTime.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -15,7 +20,10 @@ TimerLogic::TimerLogic(TimerState& state, Launcher& launcher, const Platform& pl
     : state_(state), launcher_(launcher), platform_(platform), defaults_(std::move(defaults)) {}
 
 void TimerLogic::FormCreate() {
-    LoadSettings(state_, platform_, defaults_);
+    const LoadedSettings loaded = LoadSettings(platform_.settings, defaults_);
+    ApplySettings(loaded);
+    if (loaded.error)
+        throw SettingsError(*loaded.error);
     state_.Running = false;
     state_.LastMinute = false;
     state_.SetSeconds = 0;
@@ -23,10 +31,41 @@ void TimerLogic::FormCreate() {
     ShowTime(state_.SetSeconds);
 }
 
+void TimerLogic::ApplySettings(const LoadedSettings& loaded) {
+    static_cast<SettingsValues&>(state_) = loaded.values;
+    if (loaded.fontName)
+        platform_.LMDLabel1.SetFontName(*loaded.fontName);
+    if (loaded.fontSize) {
+        // A negative size asks for the same height as its positive one.
+        const std::int64_t pixels =
+            FontPointsToPixels(*loaded.fontSize, platform_.screen.PixelsPerInch());
+        platform_.LMDLabel1.SetFontHeight(static_cast<int>(std::min<std::int64_t>(
+            pixels < 0 ? -pixels : pixels, std::numeric_limits<int>::max())));
+    }
+    if (!loaded.place)
+        return;
+    const WindowPlace& place = *loaded.place;
+    if (place.centred) {
+        platform_.window.SetLeft(platform_.screen.Width() / 2 - platform_.window.Width() / 2);
+        platform_.window.SetTop(platform_.screen.Height() / 2 - platform_.window.Height() / 2);
+    } else {
+        platform_.window.SetTop(place.top);
+        platform_.window.SetLeft(place.left);
+    }
+}
+
 void TimerLogic::ShowTime(std::int32_t Seconds) {
-    const TimeDisplay display = DisplayFor(Seconds, state_.Running || state_.LastMinute);
+    const bool countdown = state_.Running || state_.LastMinute;
+    const TimeDisplay display = DisplayFor(Seconds, countdown);
     platform_.LMDLabel1.SetCaption(display.caption);
     platform_.LMDLabel1.SetFontColor(display.color);
+    // A screen reader hears of new words only: most countdown ticks redraw
+    // the same minute.
+    std::string words = SpokenCaption(Seconds, countdown);
+    if (words != spokenCaption_) {
+        spokenCaption_ = std::move(words);
+        platform_.LMDLabel1.SetAccessibleName(spokenCaption_);
+    }
 }
 
 void TimerLogic::AppOnMessage(UserInput input) {
@@ -107,7 +146,8 @@ void TimerLogic::tmMainTimer() {
     // while the message is open the countdown goes on with the next ticks, and
     // none of them finds this tick's value again.
     bool refused = false;
-    if (state_.LeftSeconds == FinalMinute) {
+    const bool finalMinuteBegins = state_.LeftSeconds == FinalMinute;
+    if (finalMinuteBegins) {
         state_.LastMinute = true;
         ShowTimer();
         refused = !launcher_.Launch(CommandKind::Command1);
@@ -122,6 +162,9 @@ void TimerLogic::tmMainTimer() {
     }
     platform_.Label2.SetCaption(MinutesSecondsText(state_.LeftSeconds));
     ShowTime(state_.LeftSeconds);
+    // Said once the window is back and names the first second of the minute.
+    if (finalMinuteBegins)
+        platform_.LMDLabel1.Announce(std::string(FinalMinuteAlert));
     if (refused)
         launcher_.ReportFailure();
 }

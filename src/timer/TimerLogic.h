@@ -11,6 +11,7 @@
 #include "timer/UserInput.h"
 
 #include <cstdint>
+#include <string>
 
 class TimerLogic {
 public:
@@ -18,6 +19,8 @@ public:
                CommandDefaults defaults);
 
     // Start-up after the hooks are in place: settings, then the Setting phase.
+    // An error in the settings file is thrown once what was read before it
+    // has been applied.
     void FormCreate();
     // Draws `Seconds` on the big label in the current display mode.
     void ShowTime(std::int32_t Seconds);
@@ -36,8 +39,13 @@ public:
     void AppOnActivate();
 
 private:
+    // The loaded values, the big label's font (name before size) and the
+    // window's place, in the order the file gave them.
+    void ApplySettings(const LoadedSettings& loaded);
+
     TimerState& state_;
     Launcher& launcher_;
     Platform platform_;
     CommandDefaults defaults_;
+    std::string spokenCaption_; // the big label's accessible name, as last set
 };

@@ -168,6 +168,7 @@ class Driver:
         self.display = self._make_display(size)
         self.screen = self.display.size
         self.procs = []  # every process started, ended by id in close()
+        self.extra_env = {}  # variables a test adds to the program's environment
         self.log = self.dir / "probe.log"
         self.shots = ROOT / "build" / "e2e" / "shots" / f"{self.name}-{test_name}"
         self.shot_no = 0
@@ -448,9 +449,9 @@ class LinuxX11(Driver):
         self.settings_path = self.dir / "config" / "dormo" / "Dormo.INI"
 
     def env(self):
-        return self.display.env(XDG_CONFIG_HOME=str(self.dir / "config"),
-                                XDG_RUNTIME_DIR=str(self.dir / "runtime"),
-                                QT_QPA_PLATFORM="xcb")
+        return dict(self.display.env(XDG_CONFIG_HOME=str(self.dir / "config"),
+                                     XDG_RUNTIME_DIR=str(self.dir / "runtime"),
+                                     QT_QPA_PLATFORM="xcb"), **self.extra_env)
 
     def _popen(self, extra=None):
         err = open(self.dir / "stderr", "ab")
@@ -514,7 +515,7 @@ class Wine(Driver):
         harness.start_wine_server(self.env())
 
     def env(self):
-        return harness.wine_env(self.display.env(), self.dir / "prefix")
+        return dict(harness.wine_env(self.display.env(), self.dir / "prefix"), **self.extra_env)
 
     def _popen(self, exe="Dormo.exe", extra=None):
         # Windows programs read no launcher's variables: `extra` is not passed on.
@@ -838,8 +839,8 @@ class Wayland(LinuxX11):
         return Sway(size, self.dir / "sway.log")
 
     def env(self):
-        return self.display.env(XDG_CONFIG_HOME=str(self.dir / "config"),
-                                XDG_RUNTIME_DIR=str(self.dir / "runtime"))
+        return dict(self.display.env(XDG_CONFIG_HOME=str(self.dir / "config"),
+                                     XDG_RUNTIME_DIR=str(self.dir / "runtime")), **self.extra_env)
 
     def x_windows(self):
         """Every window shown: the compositor is this test's own."""

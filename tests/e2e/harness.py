@@ -58,10 +58,12 @@ def build_tools():
                HERE / "xwatch.c", TOOLS / "xwatch")
         _build([f"{MINGW}-gcc", "-O2", "-Wall", "-Werror", "-mwindows", "{src}", "-o", "{out}"],
                HERE / "probe_command.c", TOOLS / "probe.exe")
-        for name, extra in (("probe", []), ("profile", [f"-I{ROOT / 'tests' / 'profile'}"])):
-            _build([f"{MINGW}-g++-posix", "-std=c++20", "-O1", "-static", *extra, "{src}", "-o",
-                    "{out}"], HERE / "win32" / f"{name}.cpp", TOOLS / f"{name}-windows.exe",
-                   ROOT / "tests" / "profile")
+        for name, extra, libraries in (
+                ("probe", [], []), ("profile", [f"-I{ROOT / 'tests' / 'profile'}"], []),
+                ("accessible", [], ["-loleacc", "-loleaut32", "-lole32", "-luuid"])):
+            _build([f"{MINGW}-g++-posix", "-std=c++20", "-O1", "-static", *extra, "{src}",
+                    *libraries, "-o", "{out}"], HERE / "win32" / f"{name}.cpp",
+                   TOOLS / f"{name}-windows.exe", ROOT / "tests" / "profile")
         probe = TOOLS / "probe.sh"
         # One line per start: the Unix time, then each argument in brackets.
         text = ('#!/bin/sh\nlog=$1; shift\n{ printf %s "$(date +%s.%N)"; '

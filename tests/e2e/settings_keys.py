@@ -55,10 +55,10 @@ def fresh_settings(front_end):
 
 def _readme_default(cell):
     """The README's default cell as (default, Linux default)."""
-    linux = re.search(r"\(Linux: `([^`]*)`\)", cell)
+    linux = re.search(r"\(Linux: (?:`([^`]*)`|empty)\)", cell)
     main = re.match(r"\s*`([^`]*)`", cell)
     default = main.group(1) if main else ""  # "(empty)"
-    return default, linux.group(1) if linux else default
+    return default, (linux.group(1) or "") if linux else default
 
 
 def readme_disagreements():

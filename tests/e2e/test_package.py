@@ -79,8 +79,11 @@ def test_the_package_validates_where_it_is_installed(root):
     assert (root / "usr/share/icons/hicolor/scalable/apps/dormo.svg").is_file()
     assert (root / "usr/share/doc/dormo/copyright").read_text().startswith("MIT License")
     # Stripped: no symbol table left.
-    assert "no symbols" in subprocess.run(["nm", root / "usr/bin/dormo"], capture_output=True,
-                                          text=True).stderr
+    for program in ("dormo", "dormo-poweroff"):
+        assert "no symbols" in subprocess.run(["nm", root / "usr/bin" / program],
+                                              capture_output=True, text=True).stderr, program
+    # Command 2's default is there and its libraries with it (--help asks no bus).
+    assert "Usage: dormo-poweroff" in _run_in_root(root, "/usr/bin/dormo-poweroff --help", 60)
 
 
 def test_the_installed_program_starts_and_writes_its_settings(root):

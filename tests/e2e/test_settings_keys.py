@@ -9,7 +9,7 @@ def test_fresh_files_name_each_front_ends_shutdown_tool():
     linux = settings_keys.fresh_settings("linux").decode()
     assert win32.startswith("[Timer]\r\nTimePause=10\r\nTimeMaximum=120\r\nPositionTop=50\r\n")
     assert "\r\nFileName2=shutdown.exe\r\nParam2=-s -t 0\r\n[Text]\r\n" in win32
-    assert "\r\nFileName2=systemctl\r\nParam2=poweroff\r\n[Text]\r\n" in linux
+    assert "\r\nFileName2=dormo-poweroff\r\nParam2=\r\n[Text]\r\n" in linux
     assert win32.count("=") == linux.count("=") == 12
 
 

@@ -9,103 +9,13 @@ logind's "idle" lock in "block" mode. The inhibition is taken at the commit
 and let go at each stop: the hand-over's pause, a new setting in the final
 minute, and the end.
 """
-import os
-import signal
 import subprocess
 import time
 
-import dbus
 import pytest
 
 import harness
-
-PORTAL = "org.freedesktop.portal.Desktop"
-PORTAL_PATH = "/org/freedesktop/portal/desktop"
-PORTAL_INHIBIT = "org.freedesktop.portal.Inhibit"
-REQUEST_PATH = "/org/freedesktop/portal/desktop/request/dormo"
-MOCK = "org.freedesktop.DBus.Mock"
-
-
-
-def _wait(what, timeout=10):
-    end = time.time() + timeout
-    while not what():
-        if time.time() > end:
-            raise TimeoutError(what.__doc__ or "condition not met")
-        time.sleep(0.05)
-
-
-class Buses:
-    """Two private buses (a stand-in system bus and a session bus) with mocks."""
-
-    def __init__(self, portal, logind=True):
-        self.daemons = []
-        self.mocks = []
-        self.system_address = self._bus()
-        self.session_address = self._bus()
-        self.system = dbus.bus.BusConnection(self.system_address)
-        self.session = dbus.bus.BusConnection(self.session_address)
-        self.portal = None
-        self.logind = None
-        if not logind:
-            return
-        self._mock(["--system", "--template", "logind"],
-                   dict(DBUS_SYSTEM_BUS_ADDRESS=self.system_address))
-        _wait(lambda: self.system.name_has_owner("org.freedesktop.login1"))
-        self.logind = self.system.get_object("org.freedesktop.login1", "/org/freedesktop/login1")
-        if portal:
-            self._mock([PORTAL, PORTAL_PATH, PORTAL_INHIBIT],
-                       dict(DBUS_SESSION_BUS_ADDRESS=self.session_address))
-            _wait(lambda: self.session.name_has_owner(PORTAL))
-            self.portal = self.session.get_object(PORTAL, PORTAL_PATH)
-            self.portal.AddObject(REQUEST_PATH, "org.freedesktop.portal.Request", {},
-                                  [("Close", "", "", "")], dbus_interface=MOCK)
-            self.portal.AddMethod(PORTAL_INHIBIT, "Inhibit", "sua{sv}", "o",
-                                  f"ret = dbus.ObjectPath('{REQUEST_PATH}')", dbus_interface=MOCK)
-            self.request = self.session.get_object(PORTAL, REQUEST_PATH)
-
-    def _bus(self):
-        lines = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
-                                "--print-pid=1"], capture_output=True, text=True,
-                               check=True).stdout.split()
-        self.daemons.append(int(lines[1]))
-        return lines[0]
-
-    def _mock(self, args, env):
-        self.mocks.append(subprocess.Popen(["/usr/bin/python3", "-m", "dbusmock", *args],
-                                           env=dict(os.environ, **env),
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-
-    def env(self):
-        return dict(DBUS_SYSTEM_BUS_ADDRESS=self.system_address,
-                    DBUS_SESSION_BUS_ADDRESS=self.session_address)
-
-    def logind_locks(self):
-        if not self.logind:
-            return []
-        return [tuple(str(v) for v in lock[:4]) for lock in
-                self.logind.ListInhibitors(dbus_interface="org.freedesktop.login1.Manager")]
-
-    def portal_asks(self):
-        """The flags of every Inhibit call, and the number of Close calls."""
-        if not self.portal:
-            return [], 0
-        asks = [int(args[1]) for _, name, args in self.portal.GetCalls(dbus_interface=MOCK)
-                if name == "Inhibit"]
-        closes = [c for c in self.request.GetCalls(dbus_interface=MOCK) if c[1] == "Close"]
-        return asks, len(closes)
-
-    def held(self):
-        """How many inhibitions Dormo holds now, through either interface."""
-        asks, closes = self.portal_asks()
-        return len(asks) - closes + len(self.logind_locks())
-
-    def close(self):
-        for mock in self.mocks:
-            mock.terminate()
-            mock.wait()
-        for pid in self.daemons:
-            os.kill(pid, signal.SIGTERM)
+from buses import Buses, wait_until
 
 
 @pytest.fixture(params=["portal", "logind"])
@@ -161,7 +71,7 @@ def _held(buses, count, timeout=10):
     def check():
         return buses.held() == count
     check.__doc__ = f"Dormo should hold {count} inhibition(s), holds {buses.held()}"
-    _wait(check, timeout)
+    wait_until(check, timeout)
 
 
 def _check_interface(buses):

@@ -12,7 +12,7 @@ std::string ColorText(Rgb c) {
     return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
 }
 
-constexpr long long TickMs = 1000;
+constexpr long long TickMs = TForm1Definition::TickerInterval.count();
 
 } // namespace
 
@@ -34,7 +34,7 @@ public:
             sim.Record("hide");
         }
         void Close() override {
-            sim.closeRequested_ = true;
+            sim.gate_.RequestClose();
             ++sim.closeEpoch_;
             sim.Record("close");
         }
@@ -64,6 +64,11 @@ public:
         }
         void SetFontName(const std::string& name) override { sim.Record("font", name); }
         void SetFontHeight(int pixels) override { sim.Record("height", std::to_string(pixels)); }
+        void SetAccessibleName(const std::string& words) override {
+            sim.spoken_ = words;
+            sim.Record("name", words);
+        }
+        void Announce(const std::string& words) override { sim.Record("alert", words); }
         SimPlatform& sim;
     };
 
@@ -172,8 +177,9 @@ TForm1& SimPlatform::Start(const CommandDefaults& defaults) {
     // The window's idle ticker runs from the moment the window exists.
     tickers_[0].running = true;
     tickers_[0].nextDue = nowMs_ + TickMs;
-    Dispatch([this] { form_->FormCreate(); });
-    if (!closeRequested_) {
+    gate_.Run([this] { form_->FormCreate(); });
+    gate_.Started();
+    if (!gate_.Closing()) {
         visible_ = true;
         Record("show");
     }
@@ -217,22 +223,16 @@ void SimPlatform::Activate() {
     queue_.push_back({true, UserInput::Other});
 }
 
-void SimPlatform::Dispatch(const std::function<void()>& handler) {
-    ++depth_;
-    handler();
-    --depth_;
-}
-
 void SimPlatform::DeliverQueued() {
     while (!queue_.empty()) {
         const Queued q = queue_.front();
         queue_.pop_front();
-        if (!Deliverable())
+        if (form_ == nullptr)
             continue;
         if (q.activation)
-            Dispatch([this] { form_->AppOnActivate(); });
+            gate_.Run([this] { form_->AppOnActivate(); });
         else
-            Dispatch([this, q] { form_->AppOnMessage(q.input); });
+            gate_.Run([this, q] { form_->AppOnMessage(q.input); });
     }
 }
 
@@ -246,9 +246,9 @@ void SimPlatform::DeliverTick(int index) {
     t.nextDue += TickMs;
     ++t.delivered;
     if (index == 0)
-        Dispatch([this] { form_->tmUserTimer(); });
+        gate_.RunOnceStarted([this] { form_->tmUserTimer(); });
     else
-        Dispatch([this] { form_->tmMainTimer(); });
+        gate_.RunOnceStarted([this] { form_->tmMainTimer(); });
 }
 
 void SimPlatform::Advance(int seconds) {
@@ -261,7 +261,7 @@ void SimPlatform::Advance(int seconds) {
             if (t.running && t.nextDue <= until && (next < 0 || t.nextDue < tickers_[next].nextDue))
                 next = i;
         }
-        if (next < 0 || !Deliverable())
+        if (next < 0 || !Ticking())
             break;
         DeliverTick(next);
     }
@@ -276,13 +276,13 @@ void SimPlatform::NextTick() {
         if (t.running && (next < 0 || t.nextDue < tickers_[next].nextDue))
             next = i;
     }
-    if (next >= 0 && Deliverable())
+    if (next >= 0 && Ticking())
         DeliverTick(next);
 }
 
 void SimPlatform::Menu(TForm1Definition::MenuItem item) {
-    if (Deliverable())
-        Dispatch([this, item] { form_->MenuClick(item); });
+    if (form_ != nullptr)
+        gate_.Run([this, item] { form_->MenuClick(item); });
 }
 
 void SimPlatform::WhileDialogOpen(std::function<void()> script) {
@@ -290,7 +290,7 @@ void SimPlatform::WhileDialogOpen(std::function<void()> script) {
 }
 
 void SimPlatform::OpenDialog(SimDialog dialog) {
-    dialog.openedAfterClose = closeRequested_;
+    dialog.openedAfterClose = gate_.Closing();
     const int epochAtOpen = closeEpoch_;
     const std::size_t index = dialogs_.size();
     dialogs_.push_back(std::move(dialog));

@@ -2,9 +2,11 @@
 // time, and services that record what the program did. A test owns one
 // `SimPlatform`, builds a `TForm1` on `platform()`, and drives it with key
 // presses, mouse messages, activation and ticks, one turn of the loop at a
-// time. Message dialogs run a scripted nested loop, then return.
+// time. Message dialogs run a scripted nested loop, then return. Handlers
+// run through the front ends' own `HandlerGate`.
 #pragma once
 
+#include "form/HandlerGate.h"
 #include "form/TForm1.h"
 #include "services/Platform.h"
 #include "timer/UserInput.h"
@@ -22,8 +24,8 @@ class SimPlatform;
 // One thing the program did, in the order it did it.
 struct SimRecord {
     std::string what;   // "caption", "color", "show", "hide", "close", "left", "top",
-                        // "font", "height", "label1", "label2", "tmUser", "tmMain",
-                        // "open", "message", "error", "write"
+                        // "font", "height", "name", "alert", "label1", "label2",
+                        // "tmUser", "tmMain", "open", "message", "error", "write"
     std::string detail; // the caption, "r,g,b", "start"/"stop", "file|params", ...
     friend bool operator==(const SimRecord&, const SimRecord&) = default;
 };
@@ -78,6 +80,8 @@ public:
 
     std::string caption() const { return caption_; }
     Rgb color() const { return color_; }
+    // The big label's accessible name, as last set.
+    std::string spoken() const { return spoken_; }
     std::string label1() const { return label1_; }
     std::string label2() const { return label2_; }
     bool visible() const { return visible_; }
@@ -85,11 +89,12 @@ public:
     int top() const { return top_; }
     bool userRunning() const { return tickers_[0].running; }
     bool mainRunning() const { return tickers_[1].running; }
-    bool closeRequested() const { return closeRequested_; }
+    bool closeRequested() const { return gate_.Closing(); }
     // The loop has ended: the window was closed and no handler still runs.
-    bool ended() const { return closeRequested_ && depth_ == 0; }
+    bool ended() const { return gate_.Ended(); }
     long long nowMs() const { return nowMs_; }
-    // Ticks each ticker has delivered since the program started.
+    // Ticks that fell due for each ticker since the program started (those
+    // held back during start-up too).
     int userTicks() const { return tickers_[0].delivered; }
     int mainTicks() const { return tickers_[1].delivered; }
 
@@ -123,10 +128,11 @@ private:
     void Record(std::string what, std::string detail = {});
     void StartTicker(int index);
     void StopTicker(int index);
-    bool Deliverable() const { return form_ != nullptr && !closeRequested_; }
+    // Ticks fall due from the start until the close, as the Windows front
+    // end stops its tickers when it closes; what runs is the gate's to say.
+    bool Ticking() const { return form_ != nullptr && !gate_.Closing(); }
     void DeliverQueued();
     void DeliverTick(int index);
-    void Dispatch(const std::function<void()>& handler);
     void OpenDialog(SimDialog dialog);
 
     std::unique_ptr<Services> services_;
@@ -139,12 +145,12 @@ private:
     std::deque<Queued> queue_;
     SimTicker tickers_[2];
     long long nowMs_ = 0;
-    int depth_ = 0;
+    HandlerGate gate_;   // the loop asks it after each message
     int closeEpoch_ = 0; // dialogs opened before this many closes are dismissed
-    bool closeRequested_ = false;
 
     std::string caption_;
     Rgb color_{};
+    std::string spoken_;
     std::string label1_;
     std::string label2_;
     bool visible_ = false;

@@ -104,18 +104,6 @@ TEST(SettingsLoader, TimeMaximumIsNormalisedToWholeHours) {
     }
 }
 
-TEST(SettingsLoader, FontPointsBecomePixelsAtTheScreensResolution) {
-    const std::tuple<std::int32_t, int, int> cases[] = {
-        {120, 96, 160}, {120, 144, 240},
-        {10, 96, 13}, // 13.33 rounds down
-        {9, 96, 12},    {1, 120, 2},
-        {0, 96, 0},                                   // 1.67 rounds up
-        {-10, 96, -13}, {2147483647, 96, 2147483647}, // cannot overflow
-    };
-    for (const auto& [points, dpi, pixels] : cases)
-        EXPECT_EQ(FontPointsToPixels(points, dpi), pixels) << points << " pt at " << dpi;
-}
-
 TEST(SettingsLoader, NegativeFontSizesGiveTheSameHeight) {
     const std::pair<const char*, const char*> cases[] = {
         {"-36", "48"}, {"-2147483648", "2147483647"}, // the largest height, not an overflow
@@ -193,25 +181,63 @@ TEST(SettingsLoader, PresentErrorValueCountsAsMissing) {
 }
 
 // A bad number or a refused write stops the load at that key: later keys are
-// neither read nor written, and the rest of start-up does not run.
+// neither read nor written, and the rest of start-up does not run. What was
+// read before the key is still applied.
 struct StopCase {
     const char* name;
     std::string file;
     bool refuseWrites;
     std::string error;
-    std::size_t writes; // attempted before the stop
+    std::size_t writes;           // attempted before the stop
+    std::vector<SimRecord> label; // the big label's font and the window's place
+    std::int32_t timePause;
 };
+
+// Every key but `Test`: the file is complete up to the last key.
+const std::string AllButTest = "[Timer]\r\nTimePause=4\r\nTimeMaximum=60\r\nPositionTop=5\r\n"
+                               "PositionLeft=7\r\nPositionCenter=0\r\n[AppStart]\r\nFileName1=\r\n"
+                               "Param1=\r\nFileName2=probe\r\nParam2=\r\n[Text]\r\n"
+                               "FontName=Arial\r\nFontSize=36\r\n";
 
 TEST(SettingsLoader, AnErrorStopsTheLoadAtItsKey) {
     const StopCase cases[] = {
-        {"empty TimePause", "[Timer]\r\nTimePause=\r\n", false, "'' is not a valid integer value.",
+        {"empty TimePause",
+         "[Timer]\r\nTimePause=\r\n",
+         false,
+         "'' is not a valid integer value.",
+         0,
+         {},
          0},
-        {"bad FontSize", "[Text]\r\nFontSize=abc\r\n", false, "'abc' is not a valid integer value.",
-         7},
-        {"bad PositionLeft", "[Timer]\r\nPositionLeft=0x\r\n", false,
-         "'0x' is not a valid integer value.", 9},
-        {"refused first write", "", true, "Unable to write to C:\\Program Files\\Dormo\\Dormo.INI.",
-         1},
+        // The font's name was read before its size.
+        {"bad FontSize",
+         "[Text]\r\nFontSize=abc\r\n",
+         false,
+         "'abc' is not a valid integer value.",
+         7,
+         {{"font", "Impact"}},
+         10},
+        {"bad PositionLeft",
+         "[Timer]\r\nPositionLeft=0x\r\n",
+         false,
+         "'0x' is not a valid integer value.",
+         9,
+         {{"font", "Impact"}, {"height", "160"}},
+         10},
+        {"refused first write",
+         "",
+         true,
+         "Unable to write to C:\\Program Files\\Dormo\\Dormo.INI.",
+         1,
+         {},
+         0},
+        // Only Test is left to read: the window was placed before it.
+        {"refused last write",
+         AllButTest,
+         true,
+         "Unable to write to C:\\Program Files\\Dormo\\Dormo.INI.",
+         1,
+         {{"font", "Arial"}, {"height", "48"}, {"top", "5"}, {"left", "7"}},
+         4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,6 +249,13 @@ TEST(SettingsLoader, AnErrorStopsTheLoadAtItsKey) {
         EXPECT_TRUE(sim.dialogs()[0].error);
         EXPECT_EQ(sim.dialogs()[0].errorText, c.error);
         EXPECT_EQ(sim.RecordsOf("write").size(), c.writes);
+        std::vector<SimRecord> label;
+        for (const SimRecord& r : sim.records()) {
+            if (r.what == "font" || r.what == "height" || r.what == "top" || r.what == "left")
+                label.push_back(r);
+        }
+        EXPECT_EQ(label, c.label);
+        EXPECT_EQ(state.TimePause, c.timePause);
         // Start-up stopped: the label was never drawn, and the window is
         // still shown with the hooks in place.
         EXPECT_TRUE(sim.RecordsOf("caption").empty());
@@ -261,13 +294,31 @@ TEST(SettingsLoader, AfterAStoppedLoadTheProgramEndsAfterTheIdleCount) {
     }
 }
 
+// The box of a settings error waits for the user: the idle ticks that fall
+// due while it is open are held back until start-up is done, so none of them
+// commits "OFF" (the idle count is still 0) and closes the box.
+TEST(SettingsLoader, AnErrorsBoxIsNotClosedByIdleTicks) {
+    SimPlatform sim;
+    sim.settingsText = "[Text]\r\nFontSize=abc\r\n";
+    sim.WhileDialogOpen([&sim] { sim.Advance(30); });
+    sim.Start();
+    ASSERT_EQ(sim.dialogs().size(), 1u);
+    EXPECT_FALSE(sim.dialogs()[0].dismissedByClose);
+    EXPECT_FALSE(sim.closeRequested());
+    EXPECT_EQ(sim.label1(), ""); // no idle tick ran
+    // Once the loop runs, the first idle tick finds the count at 0.
+    sim.Advance(1);
+    EXPECT_TRUE(sim.ended());
+}
+
 TEST(SettingsLoader, CommandTwoDefaultsComeFromTheFrontEnd) {
     SimPlatform sim;
     sim.Start(LinuxCommandDefaults());
     EXPECT_EQ(sim.settingsText, FreshFile(true));
-    EXPECT_NE(sim.settingsText.find("FileName2=systemctl\r\nParam2=poweroff\r\n"),
+    EXPECT_NE(sim.settingsText.find("FileName2=dormo-poweroff\r\nParam2=\r\n"),
               std::string::npos);
-    EXPECT_EQ(sim.form().State().FileName2, "systemctl");
+    EXPECT_EQ(sim.form().State().FileName2, "dormo-poweroff");
+    EXPECT_EQ(sim.form().State().Param2, "");
 }
 
 TEST(SettingsLoader, CentringUsesTheScaledWindowAndTruncates) {

@@ -20,9 +20,10 @@ DormoApp::DormoApp(QApplication& application, ComeBackRequest ownRequest)
                    gate_.Run([this, item] { form_.MenuClick(item); });
                },
                [this] { Close(); }, [this] { gate_.Run([this] { Close(); }); }}),
-      LMDLabel1_(window_.LMDLabel1()), Label1_(window_.Label1()), Label2_(window_.Label2()),
-      tmUser_([this] { gate_.RunTick([this] { form_.tmUserTimer(); }); }, true),
-      tmMain_([this] { gate_.RunTick([this] { form_.tmMainTimer(); }); }),
+      LMDLabel1_(window_.LMDLabel1(), window_.Notice()), Label1_(window_.Label1()),
+      Label2_(window_.Label2()),
+      tmUser_([this] { gate_.RunOnceStarted([this] { form_.tmUserTimer(); }); }, true),
+      tmMain_([this] { gate_.RunOnceStarted([this] { form_.tmMainTimer(); }); }),
       form_(Platform{window_, LMDLabel1_, Label1_, Label2_, tmUser_, tmMain_, screen_, settings_,
                      shell_, dialogs_},
             LinuxCommandDefaults()),

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "AwakeTicker.h"
-#include "HandlerGate.h"
 #include "InputHook.h"
 #include "PendingActivation.h"
 #include "QtBigLabel.h"
@@ -16,6 +15,7 @@
 #include "QtTicker.h"
 #include "QtTimerWindow.h"
 #include "SingleInstance.h"
+#include "form/HandlerGate.h"
 #include "form/TForm1.h"
 #include "settings/ProfileStore.h"
 

@@ -1,7 +1,8 @@
 #include "QtShell.h"
 
-#include "ShellWords.h"
+#include "launch/ShellWords.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -9,22 +10,20 @@
 #include <QStringList>
 #include <QUrl>
 
-namespace {
-
-// The program a file names, or an empty text when it names none.
-QString ProgramFor(const QString& file) {
+QString ProgramFor(const QString& file, const QString& ownDirectory) {
     if (file.contains(QLatin1Char('/'))) {
         const QFileInfo info(file);
         return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
     }
-    return QStandardPaths::findExecutable(file);
+    // Beside Dormo first, as Windows looks in a program's own folder first:
+    // the tools that come with it are found from a build tree too.
+    const QString beside = QStandardPaths::findExecutable(file, {ownDirectory});
+    return beside.isEmpty() ? QStandardPaths::findExecutable(file) : beside;
 }
-
-} // namespace
 
 bool QtShell::Open(const std::string& file, const std::string& parameters) {
     const QString name = QString::fromStdString(file);
-    const QString program = ProgramFor(name);
+    const QString program = ProgramFor(name, QCoreApplication::applicationDirPath());
     if (!program.isEmpty()) {
         const auto words = SplitShellWords(parameters);
         if (!words)

@@ -1,12 +1,6 @@
 #include "QtTicker.h"
 
-#include "form/TForm1Definition.h"
-
 #include <utility>
-
-namespace {
-constexpr TickSchedule::Duration Period{TForm1Definition::TickerIntervalMs};
-} // namespace
 
 QtTicker::QtTicker(std::function<void()> onTick, bool running) : onTick_(std::move(onTick)) {
     timer_.setSingleShot(true);
@@ -21,7 +15,7 @@ void QtTicker::Start() {
     if (running_)
         return;
     running_ = true;
-    schedule_.emplace(TickSchedule::Duration{clock_.elapsed()}, Period);
+    schedule_.emplace(TickSchedule::Duration{clock_.elapsed()});
     ArmNext();
 }
 

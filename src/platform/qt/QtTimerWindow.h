@@ -5,12 +5,14 @@
 // big label covering it, the two status labels below its visible area and the
 // context menu `PopupMenu1`. A press of the left button on the big label
 // starts the window system's own move. Hidden, the window has no taskbar
-// entry. Shown, it leaves the keyboard where it is unless it asks for it
-// (at the start, and when a later copy asks it back). Owned by the front
-// end's main object for the whole run.
+// entry. The big label takes the keyboard focus, so that a screen reader
+// follows it. Shown, the window leaves the keyboard where it is unless it
+// asks for it (at the start, and when a later copy asks it back). Owned by
+// the front end's main object for the whole run.
 #pragma once
 
 #include "ComeBackRequest.h"
+#include "TimerAccessibility.h"
 #include "X11Activation.h"
 #include "form/TForm1Definition.h"
 #include "services/TimerWindow.h"
@@ -41,6 +43,10 @@ public:
     QLabel& LMDLabel1() { return LMDLabel1_; }
     QLabel& Label1() { return Label1_; }
     QLabel& Label2() { return Label2_; }
+    TimerNotice& Notice() { return Notice_; }
+    // What a screen reader finds in the window: the big label, and the
+    // notice while it is up.
+    QList<QWidget*> AccessibleContent();
 
     // The first show, at the start: the window takes the keyboard, as any
     // program just started.
@@ -87,5 +93,6 @@ private:
     QLabel LMDLabel1_;
     QLabel Label1_;
     QLabel Label2_;
+    TimerNotice Notice_;
     QMenu PopupMenu1_;
 };

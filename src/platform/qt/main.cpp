@@ -2,6 +2,7 @@
 #include "AppIcon.h"
 #include "ComeBackRequest.h"
 #include "DormoApp.h"
+#include "TimerAccessibility.h"
 
 #include "form/TForm1Definition.h"
 
@@ -33,6 +34,8 @@ int main(int argc, char* argv[]) {
     ComeBackRequest ownRequest = ComeBackRequest::FromEnvironment();
     const bool choseX11 = PreferX11();
     QApplication application(argc, argv);
+    // Before any window exists: Qt keeps the interface it first made for one.
+    InstallTimerAccessibility();
     // The commands Dormo starts choose their own platform.
     if (choseX11)
         qunsetenv(PlatformVariable);

@@ -102,27 +102,26 @@ void Win32Application::AddTicker(Win32Ticker& ticker) {
 }
 
 int Win32Application::Run() {
-    if (closing_ || !firstCopy_)
+    if (gate_.Closing() || !firstCopy_)
         return 0;
-    looping_ = true;
+    gate_.Started();
     ShowWindow(mainWindow_, SW_SHOW);
     SetForegroundWindow(mainWindow_);
     MSG message{};
-    while (!closing_ && GetMessageA(&message, nullptr, 0, 0) > 0) {
+    while (!gate_.Ended() && GetMessageA(&message, nullptr, 0, 0) > 0) {
         Hook(message);
-        if (closing_)
+        if (gate_.Ended())
             break;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    looping_ = false;
     return 0;
 }
 
 void Win32Application::RequestClose() {
-    if (closing_)
+    if (gate_.Closing())
         return;
-    closing_ = true;
+    gate_.RequestClose();
     for (auto* ticker : tickers_) {
         if (ticker != nullptr)
             ticker->Stop();
@@ -131,8 +130,9 @@ void Win32Application::RequestClose() {
 }
 
 void Win32Application::Hook(const MSG& message) {
-    if (DeliversInput())
-        form_->AppOnMessage(InputFor(message.message, message.wParam));
+    if (Delivers())
+        gate_.Run(
+            [this, &message] { form_->AppOnMessage(InputFor(message.message, message.wParam)); });
 }
 
 void Win32Application::DialogMessage(const MSG& message) {
@@ -167,20 +167,22 @@ void Win32Application::PostActivation() {
 }
 
 void Win32Application::Tick(const std::function<void(TForm1&)>& handler) {
-    if (looping_ && DeliversInput())
-        handler(*form_);
+    if (Delivers())
+        gate_.RunOnceStarted([this, &handler] { handler(*form_); });
 }
 
 void Win32Application::MenuClick(TForm1Definition::MenuItem item) {
-    if (DeliversInput())
-        form_->MenuClick(item);
+    if (Delivers())
+        gate_.Run([this, item] { form_->MenuClick(item); });
 }
 
 LRESULT Win32Application::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ActivationMessage) {
         activationPosted_ = false;
-        if (looping_ && DeliversInput())
-            form_->AppOnActivate();
+        // Like a tick, only once the loop runs: an activation while start-up
+        // waits in a settings error's box is dropped.
+        if (Delivers())
+            gate_.RunOnceStarted([this] { form_->AppOnActivate(); });
         return 0;
     }
     if (message == handOverMessage_) {

@@ -5,6 +5,7 @@
 // first in WinMain and kept until the process ends.
 #pragma once
 
+#include "form/HandlerGate.h"
 #include "form/TForm1.h"
 #include "platform/win32/Win32Handles.h"
 
@@ -55,7 +56,9 @@ private:
     static LRESULT CALLBACK MessageFilter(int code, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void PostActivation();
-    bool DeliversInput() const { return form_ != nullptr && firstCopy_ && !closing_; }
+    // Events go to the form once it is attached, in the first copy only;
+    // which handlers run is then the gate's to say.
+    bool Delivers() const { return form_ != nullptr && firstCopy_; }
     void Hook(const MSG& message);
 
     HINSTANCE instance_;
@@ -66,9 +69,8 @@ private:
     TForm1* form_ = nullptr;
     HWND mainWindow_ = nullptr;
     std::array<Win32Ticker*, 2> tickers_{};
+    HandlerGate gate_; // the loop asks it after each message
     bool firstCopy_ = false;
-    bool looping_ = false;
-    bool closing_ = false;
     bool active_ = false;
     bool activationPosted_ = false;
     MSG lastDialogMessage_{};

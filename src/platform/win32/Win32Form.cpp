@@ -1,8 +1,7 @@
 #include "platform/win32/Win32Form.h"
 
 #include "platform/win32/Win32Failure.h"
-
-#include <algorithm>
+#include "services/FontHeight.h"
 
 namespace {
 
@@ -10,12 +9,6 @@ using TForm1Definition::Scaled;
 
 // The system's move command as from the title bar: a drag moves the window.
 constexpr WPARAM MoveByCaption = SC_MOVE | HTCAPTION;
-
-constexpr int PointsPerInch = 72;
-
-// Character heights the font mapper draws usefully.
-constexpr int MinFontHeight = 1;
-constexpr int MaxFontHeight = 2000;
 
 // A box of the window definition at a DPI.
 void Place(HWND window, const TForm1Definition::LabelBox& box, int pixelsPerInch) {
@@ -69,12 +62,21 @@ Win32BigLabel::Win32BigLabel(HWND parent, HINSTANCE instance, int pixelsPerInch)
                         Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch), parent,
                         nullptr, instance, this),
         "Dormo cannot create its number's window");
+    accessibility_.emplace(window_);
     RebuildFont();
 }
 
 void Win32BigLabel::SetCaption(const std::string& caption) {
     SetWindowTextA(window_, caption.c_str());
     InvalidateRect(window_, nullptr, FALSE);
+}
+
+void Win32BigLabel::SetAccessibleName(const std::string& words) {
+    accessibility_->SetName(words);
+}
+
+void Win32BigLabel::Announce(const std::string& words) {
+    accessibility_->Announce(words);
 }
 
 void Win32BigLabel::SetFontColor(Rgb color) {
@@ -89,7 +91,7 @@ void Win32BigLabel::SetFontName(const std::string& name) {
 
 void Win32BigLabel::SetFontHeight(int pixels) {
     // 0 is the font mapper's default height; beyond the largest it draws nothing.
-    fontHeight_ = std::clamp(pixels, 0, LargestFontHeight);
+    fontHeight_ = DrawableFontHeight(pixels);
     RebuildFont();
 }
 
@@ -100,13 +102,7 @@ void Win32BigLabel::SetDpi(int pixelsPerInch) {
 }
 
 void Win32BigLabel::RebuildFont() {
-    int height = fontHeight_;
-    if (dpi_ != startDpi_) {
-        // The configured size in points, recovered from its height at the
-        // start-up DPI (exactly, at 72 DPI and above), converted at this one.
-        const int points = MulDiv(fontHeight_, PointsPerInch, startDpi_);
-        height = std::clamp(MulDiv(points, dpi_, PointsPerInch), MinFontHeight, MaxFontHeight);
-    }
+    const int height = RescaledFontHeight(fontHeight_, startDpi_, dpi_);
     font_ = MakeFont(fontName_, height,
                      static_cast<BYTE>(TForm1Definition::LMDLabel1::CyrillicCharset));
     InvalidateRect(window_, nullptr, FALSE);
@@ -140,6 +136,14 @@ LRESULT CALLBACK Win32BigLabel::WindowProc(HWND window, UINT message, WPARAM wPa
         break;
     case WM_ERASEBKGND:
         return 1;
+    case WM_GETOBJECT:
+        // The client area's object is ours; other objects are the system's.
+        if (self != nullptr && self->accessibility_ &&
+            static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+            if (const LRESULT object = self->accessibility_->ClientObject(wParam))
+                return object;
+        }
+        break;
     case WM_LBUTTONDOWN:
         // `LMDLabel1MouseDown`: the system's own move, as if the title bar
         // were dragged. The right button opens the context menu instead.
@@ -160,7 +164,7 @@ Win32StatusLabel::Win32StatusLabel(HWND parent, HINSTANCE instance,
     : font_(MakeFont(std::string(fontName), Scaled(fontHeight, pixelsPerInch), DEFAULT_CHARSET)),
       box_(box), fontName_(fontName), fontHeight_(fontHeight) {
     window_ = Required(
-        CreateWindowExA(0, "STATIC", std::string(caption).c_str(), WS_CHILD | WS_VISIBLE,
+        CreateWindowExA(0, "STATIC", std::string(caption).c_str(), WS_CHILD,
                         Scaled(box.left, pixelsPerInch), Scaled(box.top, pixelsPerInch),
                         Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch), parent,
                         nullptr, instance, nullptr),
@@ -308,6 +312,11 @@ LRESULT Win32Form::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ACTIVATEAPP:
         application_.ActivateApp(wParam != FALSE);
+        return 0;
+    case WM_SETFOCUS:
+        // The number has the focus, so that a screen reader follows it.
+        if (bigLabel_)
+            SetFocus(bigLabel_->Handle());
         return 0;
     case WM_CONTEXTMENU:
         OpenMenu(lParam);

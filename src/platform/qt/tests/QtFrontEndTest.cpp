@@ -1,12 +1,14 @@
-// The Linux front end's own pure parts: splitting a command's parameters,
-// naming keys for the input hook, and where the settings file lies.
+// The Linux front end's own pure parts: finding a command's program, naming
+// keys for the input hook, and where the settings file lies.
 #include "InputHook.h"
+#include "QtShell.h"
 #include "QtTestApp.h"
 #include "SettingsLocation.h"
-#include "ShellWords.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <QKeyEvent>
@@ -17,42 +19,45 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Words = std::vector<std::string>;
+// A file in `dir`, with or without the run bit.
+void Place(const QTemporaryDir& dir, const QString& name, bool runnable) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.close();
+    const QFile::Permissions read = QFile::ReadOwner | QFile::WriteOwner;
+    ASSERT_TRUE(file.setPermissions(runnable ? read | QFile::ExeOwner : read));
+}
 
-struct SplitCase {
-    const char* text;
-    std::optional<Words> words; // nothing: the text is refused
-};
+TEST(QtShell, ABareNameIsFoundBesideTheProgramFirstThenOnPath) {
+    QTemporaryDir beside;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(beside.isValid() && elsewhere.isValid());
+    Place(beside, "dormo-own-tool", true);
+    Place(beside, "sh", true);
+    Place(beside, "cat", false);
+    const std::string onPath = QStandardPaths::findExecutable("cat").toStdString();
+    ASSERT_FALSE(onPath.empty());
+    const auto found = [](const QString& file, const QTemporaryDir& own) {
+        return ProgramFor(file, own.path()).toStdString();
+    };
+    const auto in = [](const QTemporaryDir& dir, const QString& name) {
+        return dir.filePath(name).toStdString();
+    };
 
-const SplitCase SplitCases[] = {
-    {"", Words{}},
-    {"  \t ", Words{}},
-    {"-s -t 0", Words{"-s", "-t", "0"}},
-    {"  poweroff  ", Words{"poweroff"}},
-    // Quotes group blanks; the quotes themselves go.
-    {"--title 'Good night' \"two  words\"", Words{"--title", "Good night", "two  words"}},
-    // Quoted and unquoted parts join into one word; an empty pair is a word.
-    {"a'b'\"c\"d '' \"\"", Words{"abcd", "", ""}},
-    // Nothing is expanded, no shell runs: $, ~, * and ; stay as they are.
-    {"$HOME ~ *.txt a;b `x`", Words{"$HOME", "~", "*.txt", "a;b", "`x`"}},
-    // Backslash: outside quotes it keeps the next character; in double quotes
-    // only before $ ` " \ ; in single quotes never.
-    {R"(a\ b \"c\" "x\"y" "p\q" 'r\s')", Words{"a b", "\"c\"", "x\"y", "p\\q", "r\\s"}},
-    {"end\\", Words{"end\\"}},
-    {"'open", std::nullopt},
-    {"\"open", std::nullopt},
-    {"a \"b\\\"", std::nullopt},
-};
-
-TEST(ShellWords, SplitsLikeAPosixShellWithoutExpanding) {
-    for (const SplitCase& c : SplitCases)
-        EXPECT_EQ(SplitShellWords(c.text), c.words) << "text: " << c.text;
+    EXPECT_EQ(found("dormo-own-tool", beside), in(beside, "dormo-own-tool"));
+    EXPECT_EQ(found("sh", beside), in(beside, "sh"));
+    EXPECT_EQ(found("cat", beside), onPath) << "a file that cannot run is passed";
+    EXPECT_EQ(found("dormo-own-tool", elsewhere), "");
+    EXPECT_EQ(found("cat", elsewhere), onPath);
+    // A path is taken as it stands, wherever the program lies.
+    EXPECT_EQ(found(beside.filePath("sh"), elsewhere), in(beside, "sh"));
+    EXPECT_EQ(found(beside.filePath("cat"), elsewhere), "");
 }
 
 struct KeyCase {

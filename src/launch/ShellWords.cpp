@@ -1,4 +1,4 @@
-#include "ShellWords.h"
+#include "launch/ShellWords.h"
 
 namespace {
 
