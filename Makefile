@@ -1,6 +1,6 @@
 # Set-up, build and test entry points. Every target installs what it needs
 # with apt-get (Debian 12, as root) when it is missing.
-.PHONY: all deps linux win32 win64 unit win32-unit sanitize fuzz fuzz-short lint test e2e-setup e2e e2e-linux e2e-wine e2e-wayland e2e-stress screenshots package-win32 release run package package-test run-win32 format clean
+.PHONY: all deps linux win32 win64 unit win32-unit sanitize fuzz fuzz-short lint test e2e-setup e2e e2e-linux e2e-wine e2e-wayland e2e-gnome e2e-kde e2e-stress screenshots package-win32 release run package package-test run-win32 format clean
 
 all: linux win32
 
@@ -78,8 +78,9 @@ e2e-setup: linux win32 $(WINE_BUILD) package
 e2e: e2e-setup
 	$(E2E_CTEST) -L 'e2e|stress'
 
-# One driver's tests of the e2e lane.
-e2e-linux e2e-wine e2e-wayland: e2e-%: e2e-setup
+# One driver's tests of the e2e lane (gnome and kde: the Linux program on a
+# headless gnome-shell and kwin_wayland, through XWayland).
+e2e-linux e2e-wine e2e-wayland e2e-gnome e2e-kde: e2e-%: e2e-setup
 	$(E2E_CTEST) -L e2e -L '^$*$$'
 
 # Hostile settings files, sixteen copies at once and a stopped countdown, on

@@ -10,14 +10,18 @@ once for all of them.
 
 Drivers: `LinuxX11` (build/linux/dormo on Xvfb with openbox), `Wine`
 (Dormo.exe under Wine on Xvfb with openbox, in a Wine prefix of the test's
-own) and `Wayland` (build/linux/dormo as a native Wayland client on a headless
-sway, where the compositor, not the program, places the window).
+own), `Wayland` (build/linux/dormo as a native Wayland client on a headless
+sway, where the compositor, not the program, places the window), `Gnome` and
+`Kde` (build/linux/dormo as an X11 client of XWayland on a headless
+gnome-shell or kwin_wayland, as on those desktops' Wayland sessions).
 """
 import dataclasses
 import fcntl
 import json
 import os
+import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -142,6 +146,9 @@ class Driver:
     places_window = True
     keeps_above = True
     corner = (1, 1)  # the pixel beside the window's corner that shows the screen
+    # (None: the driver sees the window's own pixels only)
+    drags = True  # whether the driver's pointer can drag a window
+    startup_ids = False  # whether the program takes a launcher's DESKTOP_STARTUP_ID
     # Faults of the program that a test shows on this front end only, by the
     # test's name: the test is expected to fail there (strictly: once the
     # fault is mended, its pass is reported, and the entry goes).
@@ -193,18 +200,19 @@ class Driver:
         return out
 
     # --- the copies of the program -----------------------------------------
-    def start(self, lines=None):
-        """Starts a copy, with these settings lines when given."""
+    def start(self, lines=None, env=None):
+        """Starts a copy, with these settings lines when given, and these
+        variables added to its environment (where the front end reads them)."""
         if lines is not None:
             self.write_settings(lines)
-        proc = self._popen()
+        proc = self._popen(**({"extra": env} if env else {}))
         self.procs.append(proc)
         return proc
 
-    def run_to_end(self, timeout):
+    def run_to_end(self, timeout, env=None):
         """Starts a copy and waits for it to end: (exit status, seconds)."""
         t0 = time.time()
-        proc = self.start()
+        proc = self.start(env=env)
         try:
             rc = proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -224,15 +232,15 @@ class Driver:
         """Visible top-level windows titled Dormo."""
         out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dormo$"],
                              env=self.display.env(), capture_output=True, text=True).stdout
-        found = []
-        for wid in out.split():
-            geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid],
-                                 env=self.display.env(), capture_output=True, text=True).stdout
-            g = dict(line.split("=", 1) for line in geo.split())
-            if "X" in g:
-                found.append(Window(wid, int(g["X"]), int(g["Y"]), int(g["WIDTH"]),
-                                    int(g["HEIGHT"])))
-        return found
+        return [w for w in map(self.x_window, out.split()) if w]
+
+    def x_window(self, wid):
+        """An X window's rectangle, or None when it is gone."""
+        geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid],
+                             env=self.display.env(), capture_output=True, text=True).stdout
+        g = dict(line.split("=", 1) for line in geo.split())
+        return Window(wid, int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])) \
+            if "X" in g else None
 
     def timer(self):
         """The timer window while it is shown, else None."""
@@ -273,6 +281,66 @@ class Driver:
         subprocess.run(["import", "-window", "root", "-crop",
                         f"{w.w + 8}x{w.h + 8}+{w.x - 4}+{w.y - 4}", "+repage", str(path)],
                        env=self.display.env(), check=True)
+
+    def active_window(self):
+        """The X id of the window that the window manager calls active."""
+        out = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], env=self.display.env(),
+                             capture_output=True, text=True).stdout
+        match = re.search(r"window id # (0x[0-9a-f]+)", out)
+        return int(match.group(1), 16) if match else None
+
+    def timer_is_active(self):
+        """Whether the timer window is the active one, which has the keyboard."""
+        w = self.timer()
+        return w is not None and self.active_window() == int(w.id)
+
+    def other_is_active(self, window):
+        """Whether that other application's window is the active one."""
+        return self.active_window() == int(window.id)
+
+    def window_property(self, window_id, name):
+        """A property of an X window as xprop prints it ("" when not set)."""
+        out = subprocess.run(["xprop", "-id", str(window_id), name], env=self.display.env(),
+                             capture_output=True, text=True).stdout
+        return out.partition("=")[2].strip()
+
+    def urgent(self, window_id):
+        """Whether the window's urgency hint is set (WM_HINTS' flags)."""
+        out = subprocess.run(["xprop", "-id", str(window_id), "-notype", "-f", "WM_HINTS", "32i",
+                              " $0", "WM_HINTS"], env=self.display.env(), capture_output=True,
+                             text=True).stdout.split()
+        return len(out) == 2 and out[1].isdigit() and bool(int(out[1]) & 256)
+
+    def start_other_application(self, text):
+        """Another application the user types in: a GTK text entry (zenity,
+        an X11 client on every desktop here), moved to the screen's top left
+        corner, where the timer does not cover it. (process, its `Window`)"""
+        env = dict(self.display.env(), GDK_BACKEND="x11", NO_AT_BRIDGE="1",
+                   GSETTINGS_BACKEND="memory")
+        proc = subprocess.Popen(["zenity", "--entry", "--text", text], env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.procs.append(proc)
+
+        def window():
+            return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)],
+                                  env=self.display.env(), capture_output=True,
+                                  text=True).stdout.split()
+        found = wait_for(window, self.startup_timeout)
+        assert found, "the other application's window did not come up"
+        wid = window()[-1]
+        # A desktop's window manager keeps it clear of its panels: near the
+        # corner is enough.
+        self.xdotool("windowmove", wid, 0, 0)
+        assert wait_for(lambda: self.x_window(wid).x < 100, self.ui_timeout), \
+            "the other application moved to the corner"
+        return proc, self.x_window(wid)
+
+    def finish_other_application(self, proc, window):
+        """Ends the other application with Enter: the text typed in it, or
+        None where the driver cannot read it."""
+        self.focus(window)
+        self.press("Return")
+        return proc.communicate(timeout=10)[0].strip()
 
     def on_top(self):
         w = self.timer()
@@ -362,6 +430,7 @@ class LinuxX11(Driver):
 
     name = "linux"
     pictures = "linux"
+    startup_ids = True
     command2_default = settings_keys.command2_default("linux")
 
     @staticmethod
@@ -384,10 +453,10 @@ class LinuxX11(Driver):
                                      XDG_RUNTIME_DIR=str(self.dir / "runtime"),
                                      QT_QPA_PLATFORM="xcb"), **self.extra_env)
 
-    def _popen(self):
+    def _popen(self, extra=None):
         err = open(self.dir / "stderr", "ab")
         with err:
-            return subprocess.Popen([str(harness.DORMO)], env=self.env(),
+            return subprocess.Popen([str(harness.DORMO)], env=dict(self.env(), **(extra or {})),
                                     stdout=subprocess.DEVNULL, stderr=err)
 
     def probe(self, *args):
@@ -418,6 +487,12 @@ class Wine(Driver):
     edit_ini_program = "notepad.exe"
     reads_text = True
     parameters = ('one "two words"', ["one", "two words"])
+    known_faults = {
+        "test_a_second_start_takes_the_keyboard_from_another_application":
+            "after a second start Windows' foreground is the timer, but the X focus "
+            "stays with Notepad, whose window gets the next key: Wine on openbox does "
+            "not hand the keyboard over as Windows does (cause not found)",
+    }
     startup_timeout = 90  # a Windows process start under load is slow
     handover_timeout = 15
     ui_timeout = 8
@@ -442,7 +517,8 @@ class Wine(Driver):
     def env(self):
         return dict(harness.wine_env(self.display.env(), self.dir / "prefix"), **self.extra_env)
 
-    def _popen(self, exe="Dormo.exe"):
+    def _popen(self, exe="Dormo.exe", extra=None):
+        # Windows programs read no launcher's variables: `extra` is not passed on.
         with open(self.dir / "stderr", "ab") as err:
             return subprocess.Popen(["wine", exe], env=self.env(), cwd=self.dir,
                                     stdout=subprocess.DEVNULL, stderr=err)
@@ -452,6 +528,45 @@ class Wine(Driver):
 
     def pids(self):
         return harness._pids_with_env("Dormo.exe", f"WINEPREFIX={self.dir / 'prefix'}")
+
+    def start_other_application(self, text):
+        """Another Windows program, as on Windows: Wine's Notepad in the same
+        prefix (a Linux program's window is not Wine's to take the focus
+        from), made small in the screen's top left corner."""
+        proc = self._popen("notepad.exe")
+        self.procs.append(proc)
+
+        def window():
+            return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Notepad$"],
+                                  env=self.display.env(), capture_output=True,
+                                  text=True).stdout.split()
+        assert wait_for(window, self.startup_timeout), "Notepad did not come up"
+        wid = window()[-1]
+        self.xdotool("windowsize", wid, 280, 200)
+        self.xdotool("windowmove", wid, 0, 0)
+        assert wait_for(lambda: self.x_window(wid).x < 100 and self.x_window(wid).w < 300,
+                        self.ui_timeout), "Notepad made small, in the corner"
+        return proc, self.x_window(wid)
+
+    def finish_other_application(self, proc, window):
+        return None  # Notepad keeps its text; the prefix's end ends it
+
+    def foreground(self):
+        """Windows' foreground window: the one whose thread gets the keys."""
+        line = next((line for line in self.windows() if line.startswith("foreground ")), "")
+        return line.partition("hwnd=")[2] or None
+
+    # Wine sends the keys from X to the foreground window's thread, whichever
+    # of its X windows the window manager focused: Windows' foreground says
+    # where they go.
+    def timer_is_active(self):
+        w = self.timer()
+        return w is not None and self.foreground() == w.handle
+
+    def other_is_active(self, window):
+        w = self.timer()
+        return Driver.other_is_active(self, window) and \
+            (w is None or self.foreground() != w.handle)
 
     def windows(self):
         """The probe's lines: Dormo's windows and the timer's child windows."""
@@ -812,7 +927,238 @@ class Wayland(LinuxX11):
         self.press(*(["Down"] * item), "Return")
 
 
-DRIVERS = [LinuxX11, Wine, Wayland]
+class XWaylandSession(harness.Display):
+    """What a headless GNOME or KDE session of the test's own shares: the
+    compositor runs in a folder of its own (its runtime folder, mode 700,
+    and a home) in a process group of its own, ended as a whole; its
+    XWayland display is watched as Xvfb's is. `env()` gives a client what it
+    has on that desktop's Wayland session: DISPLAY, XAUTHORITY,
+    WAYLAND_DISPLAY (by its full path) and the session bus."""
+
+    kind = None
+
+    def __init__(self, size):
+        self.size = tuple(int(v) for v in size.split("x"))
+        self.xvfb = self.wm = None
+        self.folder = Path(tempfile.mkdtemp(prefix=f"dormo-{self.kind}-"))
+        self.runtime = self.folder / "runtime"
+        self.runtime.mkdir(mode=0o700)
+        (self.folder / "home").mkdir()
+        self.log = self.folder / "log"
+        self.variables = {}
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM",
+                            "DBUS_SESSION_BUS_ADDRESS")}
+        env.update(XDG_RUNTIME_DIR=str(self.runtime), HOME=str(self.folder / "home"),
+                   GSETTINGS_BACKEND="memory", XDG_CONFIG_HOME=str(self.folder / "config"))
+        t0 = time.time()
+        with open(self.log, "ab") as out:
+            self.compositor = subprocess.Popen(self._command(), env=env, stdout=out, stderr=out,
+                                               start_new_session=True)
+        try:
+            self._wait_ready()
+            self.name = self.variables["DISPLAY"]
+            self._watch()
+        except BaseException:
+            self.close()
+            raise
+        self.startup_seconds = time.time() - t0
+
+    def _running(self):
+        if self.compositor.poll() is not None:
+            tail = self.log.read_text(errors="replace")[-1500:]
+            raise RuntimeError(f"{self.kind} ended with status {self.compositor.returncode}: {tail}")
+        return True
+
+    def env(self, **extra):
+        env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+        return dict(env, **self.variables, **extra)
+
+    def close(self):
+        for proc in (getattr(self, "watch", None),):
+            if proc:
+                proc.kill()
+                proc.wait()
+        if self.compositor.poll() is None:
+            # The session's processes (the compositor, XWayland, its buses)
+            # are the group that this session started.
+            os.killpg(self.compositor.pid, signal.SIGTERM)
+            try:
+                self.compositor.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.compositor.pid, signal.SIGKILL)
+                self.compositor.wait()
+        try:
+            os.killpg(self.compositor.pid, signal.SIGKILL)  # what outlived it
+        except ProcessLookupError:
+            pass
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class GnomeShell(XWaylandSession):
+    """gnome-shell 43, headless with a virtual monitor. It wants a system
+    bus and, where /run/systemd/seats exists, logind: it runs in a mount
+    namespace of its own with a tmpfs over /run/systemd (it then does
+    without logind) and a private bus as its system bus, inside a session
+    bus of its own. It starts in the Overview, which is closed before any
+    window can be activated."""
+
+    kind = "gnome"
+
+    def _command(self):
+        system_bus = self.folder / "system_bus"
+        script = (f"mount -t tmpfs tmpfs /run/systemd && "
+                  f"{{ dbus-daemon --session --nofork --nopidfile --address=unix:path={system_bus} & }} && "
+                  f"export DBUS_SYSTEM_BUS_ADDRESS=unix:path={system_bus} && "
+                  "exec dbus-run-session -- sh -c "
+                  f"'echo \"$DBUS_SESSION_BUS_ADDRESS\" > {self.folder}/session-bus && "
+                  f"exec gnome-shell --headless --wayland --virtual-monitor "
+                  f"{self.size[0]}x{self.size[1]}'")
+        return ["unshare", "--mount", "sh", "-c", script]
+
+    def _wait_ready(self):
+        bus = self.folder / "session-bus"
+
+        def display():
+            self._running()
+            match = re.search(r"Using public X11 display (:\d+)", self.log.read_text(errors="replace"))
+            auth = list(self.runtime.glob(".mutter-Xwaylandauth.*"))
+            if not (match and auth and bus.exists() and bus.read_text().strip()):
+                return False
+            self.variables = dict(DISPLAY=match.group(1), XAUTHORITY=str(auth[0]),
+                                  WAYLAND_DISPLAY=str(self.runtime / "wayland-0"),
+                                  DBUS_SESSION_BUS_ADDRESS=bus.read_text().strip())
+            return True
+        if not wait_for(display, 30):
+            raise RuntimeError("gnome-shell did not start its X11 display")
+        close_overview = ["gdbus", "call", "--session", "--dest", "org.gnome.Shell",
+                          "--object-path", "/org/gnome/Shell", "--method",
+                          "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell",
+                          "OverviewActive", "<false>"]
+        overview_active = close_overview[:8] + ["org.freedesktop.DBus.Properties.Get",
+                                                "org.gnome.Shell", "OverviewActive"]
+        # The Overview opens at the end of the start-up, and reads as active
+        # until its closing animation has ended: a window that asks to be
+        # activated before then is not.
+        if not wait_for(lambda: self._running() and
+                        "GNOME Shell started" in self.log.read_text(errors="replace"), 30):
+            raise RuntimeError("gnome-shell did not finish its start-up")
+
+        def overview_closed():
+            subprocess.run(close_overview, env=self.env(), capture_output=True)
+            return "false" in subprocess.run(overview_active, env=self.env(), capture_output=True,
+                                             text=True).stdout
+        if not wait_for(lambda: self._running() and overview_closed(), 30, step=0.2):
+            raise RuntimeError("gnome-shell's Overview could not be closed")
+
+
+class KWin(XWaylandSession):
+    """kwin_wayland 5.27, headless (--virtual) with XWayland. Debian gives
+    the binary a file capability that a container refuses, so a copy of it
+    runs (still named kwin_wayland). Its session command writes the
+    environment it gets (the displays, the session bus) and waits."""
+
+    kind = "kde"
+
+    def _command(self):
+        binary = self.folder / "kwin" / "kwin_wayland"
+        binary.parent.mkdir()
+        shutil.copy(shutil.which("kwin_wayland"), binary)
+        hold = self.folder / "session"
+        hold.write_text(f"#!/bin/sh\nenv > {self.folder}/session-env\nexec sleep 100000\n")
+        hold.chmod(0o755)
+        return ["env", "KWIN_COMPOSE=Q", "dbus-run-session", "--", str(binary), "--virtual",
+                "--xwayland", "--no-lockscreen", "--no-global-shortcuts",
+                "--width", str(self.size[0]), "--height", str(self.size[1]),
+                "--exit-with-session", str(hold)]
+
+    def _wait_ready(self):
+        written = self.folder / "session-env"
+        if not wait_for(lambda: self._running() and written.exists() and
+                        "DISPLAY=" in written.read_text(), 30):
+            raise RuntimeError("kwin_wayland did not start its session")
+        env = dict(line.split("=", 1) for line in written.read_text().splitlines() if "=" in line)
+        self.variables = {k: env[k] for k in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS")
+                          if k in env}
+        self.variables["WAYLAND_DISPLAY"] = str(self.runtime / env.get("WAYLAND_DISPLAY",
+                                                                        "wayland-0"))
+
+    def prevent_focus_stealing(self, level):
+        """Sets the focus-stealing prevention (0 none to 4 extreme, as in
+        System Settings) and has kwin read its configuration again."""
+        config = self.folder / "config"
+        config.mkdir(exist_ok=True)
+        (config / "kwinrc").write_text(f"[Windows]\nFocusStealingPreventionLevel={level}\n")
+        subprocess.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
+                        "/KWin", "--method", "org.kde.KWin.reconfigure"], env=self.env(),
+                       capture_output=True, check=True, timeout=10)
+
+
+class XWaylandDriver(LinuxX11):
+    """build/linux/dormo on a desktop's Wayland session, as its users run it:
+    DISPLAY and WAYLAND_DISPLAY both set, and Dormo an X11 client of
+    XWayland by its own choice. Input by xdotool on the XWayland display;
+    pixels of the timer window itself."""
+
+    session = None
+    # The outline is drawn antialiased on a translucent background, and
+    # XWayland gives the window's pixels with its transparent ones black:
+    # what lies beneath is not seen.
+    corner = None
+    # xdotool's pointer (XTEST) stays inside XWayland (22.1): X clients get
+    # its clicks, but a window move is the compositor's own, which follows
+    # only its own pointer.
+    drags = False
+
+    @classmethod
+    def available(cls):
+        return shutil.which(cls.session.binary) is not None
+
+    def __init__(self, test_name, size="1280x800"):
+        super().__init__(test_name, size)
+
+    def _make_display(self, size):
+        return self.session(size)
+
+    def env(self):
+        return self.display.env(XDG_CONFIG_HOME=str(self.dir / "config"),
+                                XDG_RUNTIME_DIR=str(self.dir / "runtime"))
+
+    def _window_pixels(self, w):
+        """The window's own pixels (the root window of XWayland shows none)."""
+        return subprocess.run(["import", "-window", w.id, "-depth", "8", "ppm:-"],
+                              env=self.display.env(), capture_output=True, check=True).stdout
+
+    def shot(self, settle=0.3):
+        time.sleep(settle)
+        w = self.timer()
+        if w is None:
+            return None
+        ppm = self._window_pixels(w)
+        self.shot_no += 1
+        self.shots.mkdir(parents=True, exist_ok=True)
+        (self.shots / f"shot{self.shot_no}.ppm").write_bytes(ppm)
+        return Image(ppm)
+
+    def picture(self, name):
+        Image(self._window_pixels(self.timer())).save(self.shots / name)
+
+
+GnomeShell.binary = "gnome-shell"
+KWin.binary = "kwin_wayland"
+
+
+class Gnome(XWaylandDriver):
+    name = "gnome"
+    session = GnomeShell
+
+
+class Kde(XWaylandDriver):
+    name = "kde"
+    session = KWin
+
+
+DRIVERS = [LinuxX11, Wine, Wayland, Gnome, Kde]
 
 
 def wine_template():

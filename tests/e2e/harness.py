@@ -98,9 +98,7 @@ class Display:
             raise RuntimeError("Xvfb did not start")
         self.name = f":{number_text}"
         self.size = tuple(int(v) for v in size.split("x"))
-        self.watch = subprocess.Popen([str(TOOLS / "xwatch")], env=self.env(),
-                                      stdout=subprocess.PIPE, text=True)
-        assert self.watch.stdout.readline().strip() == "ready"
+        self._watch()
         self.wm = None
         if wm:
             # A desktop has a window manager; Wine waits for one to confirm
@@ -114,6 +112,12 @@ class Display:
                 if time.time() > end:
                     raise RuntimeError("openbox did not start")
                 time.sleep(0.1)
+
+    def _watch(self):
+        """Starts the watcher of the display named by `env()`."""
+        self.watch = subprocess.Popen([str(TOOLS / "xwatch")], env=self.env(),
+                                      stdout=subprocess.PIPE, text=True)
+        assert self.watch.stdout.readline().strip() == "ready"
         self.events = queue.Queue()
         self.lock = threading.Lock()
         self.mapped = {}  # window id -> pid, for windows mapped now

@@ -57,9 +57,10 @@ def test_first_start_stepping_idle_commit_and_hand_over(driver):
     off = driver.shot()
     assert off.shows(YELLOW), '"OFF" in yellow on black'
     assert off.count(GREEN_BACKGROUND) == 0, "no green window background shows"
-    x, y = driver.corner
-    assert (off.at(x, y), off.at(391 - x, 165 - y), off.at(0, 83)) == (WHITE, WHITE, BLACK), \
-        "rounded corners: the screen shows at the corner, black beside it"
+    if driver.corner:
+        x, y = driver.corner
+        assert (off.at(x, y), off.at(391 - x, 165 - y), off.at(0, 83)) == (WHITE, WHITE, BLACK), \
+            "rounded corners: the screen shows at the corner, black beside it"
     driver.picture("off.png")
 
     driver.key("Up")
@@ -102,11 +103,12 @@ def test_first_start_stepping_idle_commit_and_hand_over(driver):
     driver.key("Down", "Down")
     assert driver.shot() == off
 
-    w = driver.timer()
-    driver.drag(100, 50)
-    moved = driver.timer()
-    assert (moved.x, moved.y) == (w.x + 100, w.y + 50), \
-        "dragging with the left button moves the window"
+    if driver.drags:
+        w = driver.timer()
+        driver.drag(100, 50)
+        moved = driver.timer()
+        assert (moved.x, moved.y) == (w.x + 100, w.y + 50), \
+            "dragging with the left button moves the window"
     driver.move_mouse(5, 5)  # leave the window alone from here on
 
     # The idle commit: 11 ticks after the last input the window hides.
@@ -289,3 +291,115 @@ def test_two_copies_at_once_and_a_crashed_copy(driver):
         "after a crash the next copy takes over the stale lock and socket"
     driver.run_to_end(10)
     assert driver.alive(c), "and a further copy hands over to it"
+
+
+def type_in(driver, window, text):
+    """The user focuses the window and types in it, with real key presses."""
+    driver.focus(window)
+    assert wait_for(lambda: driver.other_is_active(window), driver.ui_timeout), \
+        "the other application is the active window"
+    driver.xdotool("type", "--delay", 50, text)
+
+
+@pytest.mark.drivers("linux", "wine", "gnome", "kde")
+def test_a_second_start_takes_the_keyboard_from_another_application(driver):
+    """The user types in another application while the timer is shown, while
+    it counts down hidden, and in the final minute; each time a second start
+    makes the timer the active window, and the arrow key that the user
+    presses next steps its time. The final minute's window comes back above
+    the other application without taking the keyboard from it."""
+    other, o = driver.start_other_application("Dormo test")
+    file1, param1 = driver.probe("one")
+    file2, param2 = driver.probe("zero")
+    copy = driver.start(["[Timer]", "Test=1", "TimePause=4", "[AppStart]",
+                         f"FileName1={file1}", f"Param1={param1}",
+                         f"FileName2={file2}", f"Param2={param2}"])
+    assert wait_for(shown(driver), driver.startup_timeout), \
+        f"the window comes up {driver.diagnose()}"
+    timer = driver.timer()
+    assert wait_for(driver.timer_is_active, driver.ui_timeout), \
+        "the timer has the keyboard at the start"
+    assert o.x + o.w <= timer.x or timer.x + timer.w <= o.x or \
+        o.y + o.h <= timer.y or timer.y + timer.h <= o.y, \
+        f"the other application {o} lies beside the timer {timer}"
+
+    def typed_in_other(text):
+        type_in(driver, o, text)
+
+    def second_start(case, startup_id):
+        rc, took = driver.run_to_end(driver.handover_timeout + 10,
+                                     env={"DESKTOP_STARTUP_ID": startup_id})
+        assert rc == 0, f"{case}: the second copy ends successfully"
+        assert wait_for(shown(driver), driver.ui_timeout), f"{case}: the timer is shown"
+        timer_id = int(driver.timer().id)
+        assert wait_for(driver.timer_is_active, driver.ui_timeout), \
+            f"{case}: the timer is the active window"
+        if driver.startup_ids:
+            assert driver.window_property(timer_id, "_NET_STARTUP_ID") == f'"{startup_id}"', \
+                f"{case}: the launcher's startup id is set on the timer's window"
+
+    # Shown, in the setting phase.
+    typed_in_other("abc")
+    before = driver.shot()
+    assert before.shows(YELLOW)
+    second_start("shown", "dormo-test-1_TIME0")
+    driver.press("Up")
+    assert driver.shot().shows(LIME), "shown: Up steps the time from OFF"
+
+    # Hidden, counting down from two minutes.
+    driver.press("Up")
+    assert wait_for(hidden(driver), 8), "committed: hidden"
+    typed_in_other("def")
+    second_start("hidden", "dormo-test-2_TIME0")
+    paused = driver.shot()
+    driver.press("Down")
+    stepped = driver.shot()
+    assert stepped.shows(LIME) and stepped != paused, "hidden: Down steps the time"
+
+    # The final minute: one minute committed while the user types elsewhere.
+    typed_in_other("ghi")
+    assert wait_for(hidden(driver), 8), "committed: hidden"
+    assert wait_for(shown(driver), driver.ui_timeout), "the final minute: the window comes back"
+    assert driver.shot().shows(RED), "the seconds in red"
+    assert driver.other_is_active(o), \
+        "the final minute's window leaves the keyboard to the other application"
+    driver.xdotool("type", "--delay", 50, "jkl")
+    second_start("final minute", "dormo-test-3_TIME0")
+    driver.press("Up")
+    assert driver.shot().shows(LIME), "final minute: Up stops the countdown"
+
+    driver.press("Down", "Down")
+    assert driver.shot().shows(YELLOW), "OFF"
+    driver.press("Escape")
+    assert wait_for(lambda: driver.gone(copy), driver.end_timeout), "Escape on OFF ends it"
+    assert [args for _, args in driver.probe_log()] == [["one"]], \
+        "command 1 started once, command 2 never"
+    typed = driver.finish_other_application(other, o)
+    assert typed in (None, "abcdefghijkl"), \
+        "every key typed in the other application reached it"
+
+
+
+@pytest.mark.drivers("kde")
+def test_a_refused_hand_over_asks_for_attention(driver):
+    """KDE Plasma's focus-stealing prevention at its highest level refuses
+    the hand-over's activation: the timer, shown above the other application,
+    then asks for the user's attention (its urgency hint), and stops once the
+    user makes it the active window."""
+    driver.display.prevent_focus_stealing(4)
+    other, o = driver.start_other_application("Dormo test")
+    file2, param2 = driver.probe("zero")
+    driver.start(["[Timer]", "TimePause=60", "[AppStart]",
+                  f"FileName2={file2}", f"Param2={param2}"])
+    assert wait_for(shown(driver), driver.startup_timeout), "the window comes up"
+    timer_id = int(driver.timer().id)
+    type_in(driver, o, "abc")
+    assert not driver.urgent(timer_id)
+    rc, _ = driver.run_to_end(driver.handover_timeout + 10)
+    assert rc == 0
+    assert wait_for(lambda: driver.urgent(timer_id), 1 + driver.ui_timeout), \
+        "refused, the timer asks for attention"
+    assert driver.active_window() == int(o.id), "the other application keeps the keyboard"
+    driver.focus(driver.timer())
+    assert wait_for(lambda: not driver.urgent(timer_id), driver.ui_timeout), \
+        "active, it stops asking"

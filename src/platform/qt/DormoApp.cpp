@@ -2,6 +2,8 @@
 
 #include "SettingsLocation.h"
 
+#include <utility>
+
 namespace {
 
 // How long a request to come back waits for the window system's activation
@@ -10,7 +12,7 @@ constexpr int ActivationWaitMs = 1000;
 
 } // namespace
 
-DormoApp::DormoApp(QApplication& application)
+DormoApp::DormoApp(QApplication& application, ComeBackRequest ownRequest)
     : application_(application), gate_([] { QCoreApplication::quit(); }),
       settings_(PrepareSettingsFile()),
       window_(screen_.PixelsPerInch(),
@@ -31,7 +33,9 @@ DormoApp::DormoApp(QApplication& application)
           activation_.BeforeInput();
           gate_.Run([this, input] { form_.AppOnMessage(input); });
       }),
-      activation_([this] { gate_.Run([this] { form_.AppOnActivate(); }); }) {
+      activation_([this] { gate_.Run([this] { form_.AppOnActivate(); }); },
+                  [this] { window_.AskForAttention(); }),
+      ownRequest_(std::move(ownRequest)) {
     dialogs_.SetOwner(window_);
     application_.setQuitOnLastWindowClosed(false);
     application_.installEventFilter(&hook_);
@@ -44,8 +48,8 @@ DormoApp::~DormoApp() {
 }
 
 int DormoApp::Run() {
-    const bool first =
-        instance_.Claim([this](const QByteArray& token) { OnComeBackRequest(token); });
+    const bool first = instance_.Claim(
+        ownRequest_, [this](const ComeBackRequest& request) { OnComeBackRequest(request); });
     // A second copy only completes the settings file and ends: its error box
     // must not bring up a timer window of its own through input or activation.
     secondCopy_ = !first;
@@ -57,7 +61,7 @@ int DormoApp::Run() {
     gate_.Started();
     if (gate_.Closing())
         return 0;
-    window_.Show();
+    window_.ShowAtStart();
     return QApplication::exec();
 }
 
@@ -70,7 +74,7 @@ void DormoApp::OnApplicationState(Qt::ApplicationState state) {
         activation_.Queue();
 }
 
-void DormoApp::OnComeBackRequest(const QByteArray& activationToken) {
+void DormoApp::OnComeBackRequest(const ComeBackRequest& request) {
     if (gate_.Closing())
         return;
     // Already the active application: the hand-over raises no activation,
@@ -79,8 +83,9 @@ void DormoApp::OnComeBackRequest(const QByteArray& activationToken) {
     // the window hid, in case the focus comes back.
     const bool active = lastState_ == Qt::ApplicationActive && window_.IsVisible();
     // The window comes up and asks to be the active one; if the window system
-    // refuses the activation, the program runs it itself after a while.
-    window_.ShowActive(activationToken);
+    // refuses the activation, the program runs it itself after a while, and
+    // the window asks for attention.
+    window_.ShowActive(request);
     if (active)
         return;
     activation_.Await(ActivationWaitMs);

@@ -23,7 +23,9 @@
 
 class DormoApp {
 public:
-    explicit DormoApp(QApplication& application);
+    // `ownRequest`: what this copy hands to a running one, read from the
+    // environment before Qt started.
+    DormoApp(QApplication& application, ComeBackRequest ownRequest);
     DormoApp(const DormoApp&) = delete;
     DormoApp& operator=(const DormoApp&) = delete;
     ~DormoApp();
@@ -34,7 +36,7 @@ public:
 
 private:
     void OnApplicationState(Qt::ApplicationState state);
-    void OnComeBackRequest(const QByteArray& activationToken);
+    void OnComeBackRequest(const ComeBackRequest& request);
     void Close();
 
     QApplication& application_;
@@ -53,6 +55,7 @@ private:
     InputHook hook_;
     PendingActivation activation_;
     SingleInstance instance_;
+    ComeBackRequest ownRequest_;
     Qt::ApplicationState lastState_ = Qt::ApplicationInactive;
     // Another copy runs: this one takes no input and no activation.
     bool secondCopy_ = false;

@@ -3,6 +3,7 @@
 #include "LabelFont.h"
 #include "Translucency.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -37,9 +38,15 @@ QtTimerWindow::QtTimerWindow(int pixelsPerInch, Handlers handlers, Outline outli
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       ppi_(pixelsPerInch), handlers_(std::move(handlers)),
       drawnOutline_(outline == Outline::Drawn || (outline == Outline::Auto && TranslucencyShown())),
-      LMDLabel1_(Text(def::LMDLabel1::Caption), this), Label1_(Text(def::Label1::Caption), this),
-      Label2_(Text(def::Label2::Caption), this), Notice_(*this), PopupMenu1_(this) {
+      x11_(X11Activation::ForThisProgram()), LMDLabel1_(Text(def::LMDLabel1::Caption), this),
+      Label1_(Text(def::Label1::Caption), this), Label2_(Text(def::Label2::Caption), this),
+      Notice_(*this), PopupMenu1_(this) {
     setWindowTitle(Text(def::Caption));
+    // Shown, the window comes up above the others without taking the
+    // keyboard from the application the user is typing in (the final
+    // minute); where it should take it, it asks (`ShowActive`). Set before the
+    // window system's window is made, which reads it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(Scaled(def::ClientWidth), Scaled(def::ClientHeight));
     move(Scaled(def::DesignLeft), Scaled(def::DesignTop));
     SetColour(*this, QPalette::Window, def::Color);
@@ -132,14 +139,43 @@ void QtTimerWindow::paintEvent(QPaintEvent* event) {
     painter.drawRoundedRect(OutlineRect(), CornerRadius(), CornerRadius());
 }
 
-void QtTimerWindow::ShowActive(const QByteArray& activationToken) {
+void QtTimerWindow::ShowAtStart() {
     Show();
-    // Qt's Wayland platform takes the token from the environment when the
-    // window asks for activation, and clears it there once used.
-    if (!activationToken.isEmpty() &&
-        QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
-    activateWindow();
+    // A program just started takes the keyboard; on X11 the window does not
+    // take it by being shown, so it asks.
+    if (x11_ && windowHandle())
+        x11_->Activate(*windowHandle(), {});
+}
+
+void QtTimerWindow::ShowActive(const ComeBackRequest& request) {
+    Show();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Qt's Wayland platform takes the token from the environment when the
+        // window asks for activation, and clears it there once used.
+        if (!request.activationToken.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", request.activationToken);
+        activateWindow();
+    } else if (x11_ && windowHandle()) {
+        x11_->Activate(*windowHandle(), request.startupId);
+    } else {
+        activateWindow();
+    }
+}
+
+void QtTimerWindow::AskForAttention() {
+    QApplication::alert(this);
+    if (x11_ && windowHandle())
+        x11_->SetUrgent(*windowHandle(), true);
+    urgent_ = true;
+}
+
+void QtTimerWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && urgent_) {
+        urgent_ = false;
+        if (x11_ && windowHandle())
+            x11_->SetUrgent(*windowHandle(), false);
+    }
+    QWidget::changeEvent(event);
 }
 
 void QtTimerWindow::Show() {

@@ -6,19 +6,23 @@
 // context menu `PopupMenu1`. A press of the left button on the big label
 // starts the window system's own move. Hidden, the window has no taskbar
 // entry. The big label takes the keyboard focus, so that a screen reader
-// follows it. Owned by the front end's main object for the whole run.
+// follows it. Shown, the window leaves the keyboard where it is unless it
+// asks for it (at the start, and when a later copy asks it back). Owned by
+// the front end's main object for the whole run.
 #pragma once
 
+#include "ComeBackRequest.h"
 #include "TimerAccessibility.h"
+#include "X11Activation.h"
 #include "form/TForm1Definition.h"
 #include "services/TimerWindow.h"
 
-#include <QByteArray>
 #include <QLabel>
 #include <QMenu>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QtTimerWindow final : public QWidget, public TimerWindow {
 public:
@@ -44,11 +48,18 @@ public:
     // notice while it is up.
     QList<QWidget*> AccessibleContent();
 
-    // Shows the window and asks the window system to make it the active one;
-    // on Wayland with `activationToken` (a later copy's), which the
-    // compositor may require before it lets the window take the focus.
-    void ShowActive(const QByteArray& activationToken = {});
+    // The first show, at the start: the window takes the keyboard, as any
+    // program just started.
+    void ShowAtStart();
+    // Shows the window and asks the window system to make it the active one,
+    // with a later copy's tokens from its launcher, which the window system
+    // may require before it lets the window take the keyboard.
+    void ShowActive(const ComeBackRequest& request = {});
+    // The window asks for the user's attention (the window system refused to
+    // make it the active one); it stops asking once it is active.
+    void AskForAttention();
 
+    // Shows the window above the others, leaving the keyboard where it is.
     void Show() override;
     void Hide() override;
     void Close() override;
@@ -62,6 +73,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -75,6 +87,8 @@ private:
     int ppi_;
     Handlers handlers_;
     bool drawnOutline_;
+    std::unique_ptr<X11Activation> x11_; // null unless on X11
+    bool urgent_ = false;
     // Child widgets; each leaves its parent when destroyed, before the parent.
     QLabel LMDLabel1_;
     QLabel Label1_;

@@ -9,17 +9,9 @@
 #include <unistd.h>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
-// One line: "activate", then a space and the later copy's activation token
-// when it has one.
-constexpr char Request[] = "activate";
-constexpr char TokenVariable[] = "XDG_ACTIVATION_TOKEN";
-// Longer than any compositor's token; a request line never grows past it.
-constexpr qsizetype MaxTokenLength = 1024;
-constexpr qsizetype MaxRequestLength = MaxTokenLength + 16;
 // How long a later copy tries to reach a running copy that is still starting.
 constexpr int ConnectTimeoutMs = 3000;
 constexpr int RetryPauseMs = 50;
@@ -33,28 +25,6 @@ QString IdentityName() {
     return QStringLiteral("Dormo-%1").arg(getuid());
 }
 
-// A token is printable ASCII without blanks; anything else is not passed on.
-bool ValidToken(const QByteArray& token) {
-    if (token.isEmpty() || token.size() > MaxTokenLength)
-        return false;
-    for (const char c : token) {
-        if (c <= ' ' || c > '~')
-            return false;
-    }
-    return true;
-}
-
-// The token of a request line, or nothing when the line is not a request.
-std::optional<QByteArray> TokenOfRequest(const QByteArray& line) {
-    if (line == Request)
-        return QByteArray();
-    const QByteArray prefix = QByteArray(Request) + ' ';
-    if (!line.startsWith(prefix))
-        return std::nullopt;
-    const QByteArray token = line.mid(prefix.size());
-    return ValidToken(token) ? token : QByteArray();
-}
-
 } // namespace
 
 SingleInstance::SingleInstance(const QString& directory, const QString& name)
@@ -66,10 +36,11 @@ SingleInstance::SingleInstance(const QString& directory, const QString& name)
 
 SingleInstance::SingleInstance() : SingleInstance(RuntimeDirectory(), IdentityName()) {}
 
-bool SingleInstance::Claim(std::function<void(const QByteArray& token)> onRequest) {
+bool SingleInstance::Claim(const ComeBackRequest& own,
+                           std::function<void(const ComeBackRequest& request)> onRequest) {
     if (!lock_.tryLock(0)) {
         if (lock_.error() == QLockFile::LockFailedError)
-            AskRunningCopy();
+            AskRunningCopy(own);
         return false;
     }
     onRequest_ = std::move(onRequest);
@@ -87,31 +58,27 @@ bool SingleInstance::Claim(std::function<void(const QByteArray& token)> onReques
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, received] {
                 received->append(socket->readAll());
                 const qsizetype end = received->indexOf('\n');
-                if (end < 0 && received->size() <= MaxRequestLength)
+                if (end < 0 && received->size() <= ComeBackRequest::MaxLineLength)
                     return;
-                const std::optional<QByteArray> token =
-                    end < 0 ? std::nullopt : TokenOfRequest(received->left(end));
+                const std::optional<ComeBackRequest> request =
+                    end < 0 ? std::nullopt : ComeBackRequest::Parse(received->left(end));
                 socket->disconnectFromServer();
-                if (token)
-                    onRequest_(*token);
+                if (request)
+                    onRequest_(*request);
             });
         }
     });
     return true;
 }
 
-bool SingleInstance::AskRunningCopy() const {
+bool SingleInstance::AskRunningCopy(const ComeBackRequest& own) const {
     // The running copy may have its lock but not yet its socket: retry a while.
     const QDeadlineTimer deadline(ConnectTimeoutMs);
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
         socket.connectToServer(socketPath_);
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-            QByteArray line = Request;
-            const QByteArray token = qgetenv(TokenVariable);
-            if (ValidToken(token))
-                line += ' ' + token;
-            socket.write(line + '\n');
+            socket.write(own.Line() + '\n');
             const bool sent = socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
             return sent;

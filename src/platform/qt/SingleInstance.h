@@ -1,13 +1,14 @@
 // The single-instance guard: one running copy per user. The first copy to
 // take a lock file in the user's runtime directory owns the identity and
 // listens on a local socket beside it; a later copy finds the lock taken,
-// connects and asks the running copy to come back, handing it its own
-// activation token (XDG_ACTIVATION_TOKEN) when it has one. A stale lock or socket
+// connects and asks the running copy to come back, handing it the tokens
+// that its launcher gave it (`ComeBackRequest`). A stale lock or socket
 // left by a copy that crashed is taken over (the lock file decides). Lives
 // for the whole run of the program; the claim ends with the process.
 #pragma once
 
-#include <QByteArray>
+#include "ComeBackRequest.h"
+
 #include <QLocalServer>
 #include <QLockFile>
 #include <QString>
@@ -24,17 +25,17 @@ public:
     SingleInstance();
 
     // True when this copy owns the identity and listens for later copies,
-    // whose requests then run `onRequest` on the event loop with the later
-    // copy's activation token (empty when it had none). False when
-    // another copy runs (it has been asked to come back) or the check could
-    // not be made.
-    bool Claim(std::function<void(const QByteArray& token)> onRequest);
+    // whose requests then run `onRequest` on the event loop. False when
+    // another copy runs (it has been handed `own` and asked to come back) or
+    // the check could not be made.
+    bool Claim(const ComeBackRequest& own,
+               std::function<void(const ComeBackRequest& request)> onRequest);
 
 private:
-    bool AskRunningCopy() const;
+    bool AskRunningCopy(const ComeBackRequest& own) const;
 
     QString socketPath_;
     QLockFile lock_;
     QLocalServer server_;
-    std::function<void(const QByteArray& token)> onRequest_;
+    std::function<void(const ComeBackRequest& request)> onRequest_;
 };

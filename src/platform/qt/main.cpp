@@ -1,5 +1,6 @@
 // Dormo on Linux: a sleep timer that switches the computer off.
 #include "AppIcon.h"
+#include "ComeBackRequest.h"
 #include "DormoApp.h"
 #include "TimerAccessibility.h"
 
@@ -9,6 +10,7 @@
 #include <QByteArray>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -28,6 +30,8 @@ bool PreferX11() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before Qt starts: its X11 platform takes the startup id for itself.
+    ComeBackRequest ownRequest = ComeBackRequest::FromEnvironment();
     const bool choseX11 = PreferX11();
     QApplication application(argc, argv);
     // Before any window exists: Qt keeps the interface it first made for one.
@@ -44,6 +48,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(name);
     QApplication::setApplicationDisplayName(name);
     QApplication::setWindowIcon(AppIcon());
-    DormoApp dormo(application);
+    DormoApp dormo(application, std::move(ownRequest));
     return dormo.Run();
 }

@@ -1,7 +1,7 @@
 // Test probe: prints Dormo's windows (the application window, the timer
 // window with its child windows, and its message boxes) one per line:
 // class (\"icon\" after a static control that shows an icon), handle, process, visible, enabled, rectangle,
-// text (UTF-8), styles.
+// text (UTF-8), styles; then the desktop's foreground window ("foreground hwnd=...").
 #include <windows.h>
 
 #include <cstdio>
@@ -63,6 +63,7 @@ BOOL CALLBACK TopLevel(HWND window, LPARAM) {
 
 int main() {
     EnumWindows(TopLevel, 0);
+    std::printf("foreground hwnd=%p\n", static_cast<void*>(GetForegroundWindow()));
     std::fflush(stdout);
     return 0;
 }

@@ -22,7 +22,7 @@ struct PendingActivationTest : testing::Test {
         while (clock.elapsed() < ms);
     }
     std::string log;
-    PendingActivation activation{[this] { log += "activate "; }};
+    PendingActivation activation{[this] { log += "activate "; }, [this] { log += "refused "; }};
     void Input() {
         activation.BeforeInput();
         log += "input ";
@@ -46,12 +46,12 @@ TEST_F(PendingActivationTest, InputAfterTheActivationIsHandledAfterIt) {
     EXPECT_EQ(log, "activate input input ");
 }
 
-TEST_F(PendingActivationTest, AHandOverRunsItselfWhenNoActivationComes) {
+TEST_F(PendingActivationTest, AHandOverRunsItselfWhenNoActivationComesAndSaysSo) {
     activation.Await(100);
     Turns(30);
     EXPECT_EQ(log, "");
     Turns(200);
-    EXPECT_EQ(log, "activate ");
+    EXPECT_EQ(log, "activate refused ");
 }
 
 TEST_F(PendingActivationTest, AHandOverRunsOnceWhetherTheActivationOrInputComesFirst) {
