@@ -67,7 +67,6 @@ QtTimerWindow::QtTimerWindow(int pixelsPerInch, Handlers handlers, Outline outli
     LMDLabel1_.setFont(
         LabelFont(Text(def::LMDLabel1::FontName), Scaled(def::LMDLabel1::FontHeight)));
     LMDLabel1_.installEventFilter(this);
-    LMDLabel1_.setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(&LMDLabel1_);
 
     PlaceStatusLabel(Label1_, def::Label1::Box, def::Label1::FontName, def::Label1::FontHeight);

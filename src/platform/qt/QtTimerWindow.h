@@ -12,6 +12,7 @@
 #pragma once
 
 #include "ComeBackRequest.h"
+#include "NumberLabel.h"
 #include "TimerAccessibility.h"
 #include "X11Activation.h"
 #include "form/TForm1Definition.h"
@@ -90,7 +91,7 @@ private:
     std::unique_ptr<X11Activation> x11_; // null unless on X11
     bool urgent_ = false;
     // Child widgets; each leaves its parent when destroyed, before the parent.
-    QLabel LMDLabel1_;
+    NumberLabel LMDLabel1_;
     QLabel Label1_;
     QLabel Label2_;
     TimerNotice Notice_;
