@@ -12,7 +12,8 @@ import time
 import pytest
 
 import settings_keys
-from drivers import GREEN_BACKGROUND, LIME, RED, YELLOW, wait_for
+from drivers import GREEN_BACKGROUND, LIME, RED, YELLOW
+from sessions import wait_for
 
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
 
@@ -27,13 +28,15 @@ def hidden(driver):
 
 def defaults(driver):
     """The twelve keys a first start writes, from the program's own table."""
-    return settings_keys.fresh_settings(driver.pictures).decode().split("\r\n")[:-1]
+    return settings_keys.fresh_settings(driver.platform).decode().split("\r\n")[:-1]
 
 
 def caption_is(driver, text):
     return lambda: driver.caption() == text
 
 
+@pytest.mark.slow
+@pytest.mark.pictures
 def test_first_start_stepping_idle_commit_and_hand_over(driver):
     t0 = time.time()
     first = driver.start()
@@ -129,7 +132,7 @@ def test_first_start_stepping_idle_commit_and_hand_over(driver):
         f"the second copy ends at once, successfully ({rc}, {took:.1f} s)"
     assert "Test=0" in driver.settings_lines(), "the second copy completed the settings file"
     assert wait_for(shown(driver), driver.ui_timeout), "the running copy's window comes back"
-    assert len(driver.x_windows()) == 1, "only one timer window"
+    assert len(driver.toplevels()) == 1, "only one timer window"
     if driver.name == "wine":
         assert driver.application_windows() == 1, "the second copy left no window"
     assert driver.alive(first), "the first copy still runs"
@@ -178,6 +181,8 @@ def test_context_menu_and_a_command_that_cannot_start(driver):
         "and, through the hook, commits OFF: the program ends"
 
 
+@pytest.mark.slow
+@pytest.mark.pictures
 def test_whole_cycle_in_test_mode(driver):
     parameters, arguments = driver.parameters
     file1, param1 = driver.probe(parameters)
@@ -214,6 +219,7 @@ def test_whole_cycle_in_test_mode(driver):
     print(f"cycle: {t2 - t_commit:.1f} s from the commit to command 2")
 
 
+@pytest.mark.slow
 def test_failed_commands_in_the_final_minute_and_at_zero(driver):
     copy = driver.start(["[Timer]", "TimePause=1", "Test=1", "[AppStart]",
                          f"FileName1={driver.missing('dormo-one')}",
@@ -279,7 +285,7 @@ def test_two_copies_at_once_and_a_crashed_copy(driver):
     assert wait_for(shown(driver), driver.startup_timeout), "a window comes up"
     assert wait_for(lambda: driver.alive(a) + driver.alive(b) == 1, 3), \
         "of two copies started at once exactly one goes on"
-    assert len(driver.x_windows()) == 1, "one window"
+    assert len(driver.toplevels()) == 1, "one window"
     survivor = a if driver.alive(a) else b
     os.kill(survivor.pid, 9)
     survivor.wait()
