@@ -63,12 +63,9 @@ lint:
 # a CTest test labelled, as the test itself says, with its lane (e2e, stress)
 # and its driver (linux, wine, wayland); E2E_JOBS of them run side by side.
 # Logs and screenshots: build/e2e. Most of their time is spent waiting on the
-# programs' one-second ticks, so three run side by side on two cores. A test
-# that fails is run once more before it counts as failed, as a net for a
-# start that the load delays; the first failure's output is still printed, so
-# a retried test shows in the log.
+# programs' one-second ticks, so three run side by side on two cores.
 E2E_JOBS ?= 3
-E2E_CTEST = ctest --test-dir build/e2e/ctest --output-on-failure -j$(E2E_JOBS) --repeat until-pass:2
+E2E_CTEST = ctest --test-dir build/e2e/ctest --output-on-failure -j$(E2E_JOBS)
 
 e2e-setup: linux win32 $(WINE_BUILD) package
 	tools/deps all
