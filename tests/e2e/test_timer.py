@@ -290,8 +290,16 @@ def test_two_copies_at_once_and_a_crashed_copy(driver):
     os.kill(survivor.pid, 9)
     survivor.wait()
     assert wait_for(hidden(driver), 3)
-    c = driver.start()
+    file2, param2 = driver.probe("zero")
+    c = driver.start(["[AppStart]", f"FileName2={file2}", f"Param2={param2}"])
     assert wait_for(shown(driver), driver.startup_timeout), \
         "after a crash the next copy takes over the stale lock and socket"
-    driver.run_to_end(10)
-    assert driver.alive(c), "and a further copy hands over to it"
+    # Ten minutes, committed at once: hidden, so that a hand-over shows.
+    driver.key("Up", "Escape")
+    assert wait_for(hidden(driver), driver.ui_timeout), "Escape commits: the window hides"
+    rc, took = driver.run_to_end(driver.handover_timeout + 10)
+    assert rc == 0 and took < driver.handover_timeout, \
+        f"a further copy ends at once, successfully ({rc}, {took:.1f} s)"
+    assert wait_for(shown(driver), driver.ui_timeout), \
+        "it handed over: the running copy's window comes back"
+    assert driver.alive(c), "and that copy still runs"
