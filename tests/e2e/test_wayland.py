@@ -5,7 +5,8 @@ client, so that the window is placed and kept on top as designed, unless the
 user chose a platform with QT_QPA_PLATFORM. With only Wayland it runs
 natively and says on standard error that placement and staying on top are
 the compositor's to decide. A second copy hands its activation token to the
-first over the single-instance socket. Under an X11 compositing manager
+first over the single-instance socket, and the first asks the compositor
+to activate its window with that token. Under an X11 compositing manager
 (xcompmgr) the rounded corners are drawn antialiased.
 """
 import time
@@ -66,13 +67,19 @@ def test_with_only_wayland_it_runs_natively_and_says_so(driver):
 
 @pytest.mark.drivers("wayland")
 def test_on_wayland_a_second_copy_hands_over_with_its_token_and_ends(driver):
-    """The token's way to the running copy is checked by the front end's own
-    SingleInstance test; here the hand-over works on a native Wayland copy."""
-    first = driver.start(never_set(driver))
-    stderr_after(driver, 2)
-    rc, _ = driver.run_to_end(15, env={"XDG_ACTIVATION_TOKEN": "sway-token-4711"})
-    assert rc == 0
-    time.sleep(1)
+    """The token goes from the second copy's environment over the
+    single-instance socket to the running copy, whose window asks the
+    compositor for activation with it (xdg_activation_v1, as the client
+    library's protocol log shows)."""
+    token = "dormo-test-token-4711"
+    log = driver.dir / "first-stderr"
+    first = driver.start(never_set(driver), env={"WAYLAND_DEBUG": "client"}, stderr=log)
+    assert wait_for(driver.timer, driver.startup_timeout), "the window comes up"
+    rc, took = driver.run_to_end(15, env={"XDG_ACTIVATION_TOKEN": token})
+    assert rc == 0 and took < driver.handover_timeout, \
+        f"the second copy ends at once, successfully ({rc}, {took:.1f} s)"
+    assert wait_for(lambda: f'.activate("{token}", ' in log.read_text(errors="replace"), 5), \
+        "the running copy asked for activation with the second copy's token"
     assert first.poll() is None
 
 
