@@ -90,6 +90,7 @@ class Driver:
 
     name = None
     session_class = sessions.Xvfb
+    session_bus = False  # whether the session gives the program a D-Bus session bus
     platform = None  # the program's table of defaults: "linux" or "win32"
     # Data that differs between front ends.
     settings_crlf = True
@@ -145,7 +146,8 @@ class Driver:
         self.shots = ROOT / "build" / "e2e" / "shots" / f"{self.name}-{test_name}"
         self.shot_no = 0
         try:
-            self.session = self.session_class(size=size, wm=wm, log=self.dir / "session.log")
+            self.session = self.session_class(size=size, wm=wm, log=self.dir / "session.log",
+                                              bus=self.session_bus)
             self.screen = self.session.size
             self._prepare()
         except BaseException:
@@ -345,6 +347,7 @@ class LinuxX11(Driver):
 
     name = "linux"
     platform = "linux"
+    session_bus = True
     pictures = "linux"
     command2_default = settings_keys.command2_default("linux")
     edit_ini_program = "xdg-open"

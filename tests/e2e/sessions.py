@@ -217,6 +217,19 @@ def kill(pids):
             pass
 
 
+def start_bus(helper):
+    """Starts a D-Bus session bus as a session's helper; its address. A
+    desktop session has one; without it the Linux program's D-Bus calls
+    launch a bus through the X display (dbus-launch), and of two copies
+    started at the same moment one waits three seconds for the other's."""
+    bus = helper(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                 stdout=subprocess.PIPE, text=True)
+    address = bus.stdout.readline().strip()
+    if not address:
+        raise RuntimeError("the session bus did not start")
+    return address
+
+
 # --- X ---------------------------------------------------------------------------
 
 class XSession:
@@ -227,6 +240,7 @@ class XSession:
         self.name = name
         self.helpers = []  # processes ended with the session
         self.wm = None
+        self.bus = None  # the address of the session's own D-Bus session bus
         self.size = size or self._root_size()
         if watch:
             self._watch()
@@ -236,8 +250,11 @@ class XSession:
         return int(out[0]), int(out[1])
 
     def env(self, **extra):
-        """What a client of this display needs: DISPLAY alone."""
+        """What a client of this display needs: DISPLAY, and the session's
+        bus where it has one of its own."""
         env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
+        if self.bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus
         return dict(env, DISPLAY=self.name, **extra)
 
     def run(self, *args, check=False):
@@ -279,17 +296,19 @@ class XSession:
         while not self.events.empty():
             self.events.get_nowait()
 
-    def wait(self, kind, after, timeout, pid=None):
+    def wait(self, kind, after, timeout, pid=None, window=None):
         """The first `kind` ("map" or "unmap") event at or after `after` (of
-        a window of process `pid` when given): (time, window id, pid)."""
+        a window of process `pid`, or of the window with id `window`, when
+        given): (time, window id, pid)."""
         end_time = time.time() + timeout
         while time.time() < end_time:
             try:
-                t, what, window, owner = self.events.get(timeout=0.1)
+                t, what, wid, owner = self.events.get(timeout=0.1)
             except queue.Empty:
                 continue
-            if what == kind and t >= after and pid in (None, owner):
-                return t, window, owner
+            if what == kind and t >= after and pid in (None, owner) and \
+                    window in (None, wid):
+                return t, wid, owner
         raise TimeoutError(f"no window {kind} on {self.name} within {timeout} s")
 
     def mapped(self):
@@ -398,10 +417,11 @@ class XSession:
 
 class Xvfb(XSession):
     """A virtual X display of its own (any client may connect), with the
-    openbox window manager (`wm="openbox"`), or with none (`wm=None`).
-    Xvfb picks a free display number itself, so parallel runs never collide."""
+    openbox window manager (`wm="openbox"`), or with none (`wm=None`), and
+    with a D-Bus session bus of its own where `bus` is true. Xvfb picks a
+    free display number itself, so parallel runs never collide."""
 
-    def __init__(self, size="1024x768", wm="openbox", log=None, watch=True):
+    def __init__(self, size="1024x768", wm="openbox", log=None, watch=True, bus=False):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                                       f"{size}x24", "-wr", "-nolisten", "tcp", "-ac"],
@@ -415,6 +435,8 @@ class Xvfb(XSession):
             raise RuntimeError("Xvfb did not start")
         try:
             super().__init__(f":{number}", tuple(int(v) for v in size.split("x")), watch)
+            if bus:
+                self.bus = start_bus(self.helper)
             if wm:
                 self._start_wm(wm)
         except BaseException:
@@ -470,8 +492,9 @@ class Sway:
     headless compositor lacks.
     """
 
-    def __init__(self, size="1024x768", wm=None, log=None):
+    def __init__(self, size="1024x768", wm=None, log=None, bus=True):
         self.size = tuple(int(v) for v in size.split("x"))
+        self.bus = None
         with _tools_lock():
             _build(["gcc", "-O2", "-Wall", "-Wextra", "-Werror", "{src}", "-lwayland-client",
                     "-o", "{out}"], HERE / "wayland_input.c", TOOLS / "wayland_input")
@@ -507,6 +530,8 @@ class Sway:
                 raise RuntimeError("the virtual keyboard and pointer were not created")
             if not wait_for(lambda: self.msg("-t", "get_seats")[0]["capabilities"] == 3, 10):
                 raise RuntimeError("sway's seat did not get a keyboard and a pointer")
+            if bus:
+                self.bus = start_bus(self.helper)
         except BaseException:
             self.close()
             raise
@@ -531,8 +556,11 @@ class Sway:
         return proc
 
     def env(self, **extra):
-        """What a client needs: the compositor's socket, by its full path."""
+        """What a client needs: the compositor's socket, by its full path,
+        and the session's bus."""
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM")}
+        if self.bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus
         return dict(env, WAYLAND_DISPLAY=str(self.runtime / "wayland-1"), SWAYSOCK=self.ipc,
                     **extra)
 
