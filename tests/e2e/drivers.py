@@ -263,8 +263,7 @@ class Driver:
         """The timer window's pixels (also kept under build/e2e/shots)."""
         time.sleep(settle)  # let the last input be drawn
         w = self.timer()
-        if w is None:
-            return None
+        assert w is not None, f"no timer window shown; the windows: {self.toplevels()}"
         ppm = self.session.grab(w.x, w.y, w.w, w.h)
         self.shot_no += 1
         self.shots.mkdir(parents=True, exist_ok=True)
@@ -486,11 +485,18 @@ class Wine(Driver):
         return self._window(line) if line else (None, None)
 
     def timer(self):
+        """The timer window while Windows shows it, with its X window's id
+        and place where that is mapped. The place on the screen is the X
+        window's: when a window shown again is mapped while openbox still
+        handles its withdrawal, Wine may keep a stale rectangle on the
+        Windows side (0, 0 where the window really is at its old place)."""
         w, fields = self.form()
         if w is None or fields["visible"] != "1":
             return None
         x = next((x for x in self.toplevels() if (x.w, x.h) == TIMER_SIZE), None)
         w.id = x.id if x else None
+        if x:
+            w.x, w.y = x.x, x.y
         return w
 
     def caption(self):
