@@ -405,8 +405,6 @@ class Wine(Driver):
     ui_timeout = 8
     menu_delay = 1.5
     end_timeout = 10
-    # Each look at the windows starts a Windows process: slower to notice.
-    idle_hide = (10, 13)
     minute_apart = (59, 61.5)
 
     @staticmethod

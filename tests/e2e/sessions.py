@@ -311,6 +311,13 @@ class XSession:
                 return t, wid, owner
         raise TimeoutError(f"no window {kind} on {self.name} within {timeout} s")
 
+    def hidden(self, window, since, timeout):
+        """The moment the window was hidden (unmapped) at or after `since`,
+        as the watcher saw it."""
+        # The watcher names windows in hexadecimal, xdotool in decimal.
+        t, _, _ = self.wait("unmap", since, timeout, window=hex(int(window.id, 0)))
+        return t
+
     def mapped(self):
         """The windows mapped now: window id -> pid."""
         with self.lock:
@@ -581,6 +588,15 @@ class Sway:
                 walk(child)
         walk(self.msg("-t", "get_tree"))
         return found
+
+    def hidden(self, window, since, timeout):
+        """The moment the window was no longer shown, from sway's tree
+        (`since` is the caller's moment to measure from)."""
+        gone = wait_for(lambda: all(w.id != window.id for w in self.toplevels()), timeout,
+                        step=0.02)
+        if not gone:
+            raise TimeoutError(f"the window {window.id} still shows after {timeout} s")
+        return time.time()
 
     def _grab(self, x, y, w, h):
         return subprocess.run(["grim", "-t", "ppm", "-g", f"{x},{y} {w}x{h}", "-"],

@@ -118,11 +118,14 @@ def test_first_start_stepping_idle_commit_and_hand_over(driver):
                            if not line.startswith("Test=")])
     driver.key("Up")
     t_key = time.time()
-    time.sleep(9.3)
-    assert driver.timer() is not None, "still shown 9 seconds after the last input"
-    assert wait_for(hidden(driver), 5, step=0.02), "hidden after the idle time"
+    # The moment of the hide as the session saw it: a driver's look at the
+    # windows may take long under load.
+    hidden_after = driver.session.hidden(driver.timer(), t_key, 20) - t_key
+    print(f"hidden {hidden_after:.2f} s after the last input")
     low, high = driver.idle_hide
-    assert low <= time.time() - t_key <= high, "committed after the idle time"
+    assert hidden_after >= low, f"still shown {low} s after the last input ({hidden_after:.2f} s)"
+    assert hidden_after <= high, f"committed after the idle time ({hidden_after:.2f} s)"
+    assert wait_for(hidden(driver), driver.ui_timeout), "hidden after the idle time"
 
     # A second start right after the hide hands over: the first copy's window
     # comes back paused in the countdown display and takes keys at once; the
