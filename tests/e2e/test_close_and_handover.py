@@ -1,7 +1,7 @@
 """The front ends' part of closing the window, a second copy's start (with a
 settings error, or handing over to a copy that is already active), "Edit INI
-file" on an executable settings file and FontSize=0, on the real programs
-under Xvfb with openbox: the Linux program and, where it applies, Dormo.exe
+file" on an executable settings file and FontSize=0, on the real programs:
+the Linux program on openbox, GNOME and KDE and, where it applies, Dormo.exe
 under Wine.
 
 Command 1 and command 2 are probes that log when they start ("one" and
@@ -13,10 +13,9 @@ import time
 
 import pytest
 
-from drivers import Image
 from sessions import wait_for
 
-pytestmark = pytest.mark.drivers("linux", "wine")
+pytestmark = pytest.mark.drivers("linux", "wine", "gnome", "kde")
 
 # In test mode one step up is one minute: the countdown starts from 60 s, the
 # final minute on its first tick and command 2 on tick 61.
@@ -36,12 +35,22 @@ def starts(driver, command):
     return [t for t, args in driver.probe_log() if args == [command]]
 
 
+def program_map(driver, after, timeout=60):
+    """The first window of the program's copies mapped at or after `after`:
+    its X id and process. (A desktop's window manager maps windows of its
+    own, and a frame before the window inside it.)"""
+    end = time.time() + timeout
+    while True:
+        _, window, pid = driver.session.wait("map", after, end - time.time())
+        if pid in driver.pids():
+            return window, pid
+
+
 def open_timer(driver, lines):
     """Starts a copy with these settings; its window's X id and process once mapped."""
     after = time.time()
     driver.start(lines)
-    _, window, pid = driver.session.wait("map", after, 60)
-    return window, pid
+    return program_map(driver, after)
 
 
 def close_in_setting(driver, result):
@@ -59,8 +68,8 @@ def close_in_final_minute(driver, result):
     window, _ = open_timer(driver, probe_settings(driver))
     driver.session.key(window, "Up", "Escape")
     committed = time.time()
-    driver.session.wait("unmap", committed - 1, 20)
-    _, window, _ = driver.session.wait("map", committed, 20)
+    driver.session.wait("unmap", committed - 1, 20, window=window)
+    window, _ = program_map(driver, committed, 20)
     assert wait_for(lambda: starts(driver, "one"), 10), "command 1 did not start"
     driver.session.close_window(window)
     result["closed"] = time.time()
@@ -105,10 +114,11 @@ def test_a_second_copy_with_a_settings_error_shows_only_the_error(driver):
     after = time.time()
     # A later copy of the same identity with a settings file of its own.
     second = driver.start(["[Text]", "FontSize=abc"], place="second")
-    _, box, pid = driver.session.wait("map", after, 60)
+    box, pid = program_map(driver, after)
     assert pid != first_pid
     time.sleep(3)  # time for a window of the second copy to follow the box
-    theirs = [w for w, p in driver.session.mapped().items() if p not in (first_pid, 0, None)]
+    copies = driver.pids()
+    theirs = [w for w, p in driver.session.mapped().items() if p in copies and p != first_pid]
     assert theirs == [box], "the second copy showed a window besides its error box"
     driver.session.key(box, "Return")
     second.wait(timeout=20)
@@ -126,7 +136,7 @@ def test_a_hand_over_to_the_active_copy_keeps_its_idle_count(driver):
     pressed = time.time()
     time.sleep(3)
     driver.start(["[Timer]", "Test=1"], place="second").wait(timeout=30)
-    hidden, _, _ = driver.session.wait("unmap", pressed, 30)
+    hidden, _, _ = driver.session.wait("unmap", pressed, 30, window=window)
     # The commit falls on the ninth tick after the key: 8 to 9 s.
     assert hidden - pressed < 10.5, f"hidden {hidden - pressed:.1f} s after the key"
 
@@ -145,7 +155,7 @@ def test_edit_ini_opens_the_settings_file_as_a_document_even_when_executable(dri
     opener.chmod(0o755)
     after = time.time()
     driver.start(env={"PATH": f"{bin_dir}:{os.environ['PATH']}", "XDG_CURRENT_DESKTOP": None})
-    _, window, _ = driver.session.wait("map", after, 60)
+    window, _ = program_map(driver, after)
     driver.menu(3)
     assert wait_for(opened.exists, 10, step=0.2), "the settings file was not opened"
     assert str(driver.settings_path) in opened.read_text()
@@ -163,7 +173,6 @@ def pixels_near(image, near):
 
 def test_font_size_zero_draws_the_number_at_the_default_size(driver):
     open_timer(driver, probe_settings(driver, "TimePause=-1", "[Text]", "FontSize=0"))
-    time.sleep(2)  # drawn
     # "OFF" at the desktop's default size (about 16 pixels high) has some
     # forty pixels of nearly pure yellow; a one-pixel font none or a few.
-    assert pixels_near(Image(driver.session.grab(0, 0, *driver.screen)), (255, 255, 0)) > 15
+    assert pixels_near(driver.shot(settle=2), (255, 255, 0)) > 15
