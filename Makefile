@@ -60,14 +60,13 @@ lint:
 	tools/lint
 
 # The end-to-end tests (tests/e2e, pytest on the real programs): each test is
-# a CTest test labelled with its lane (e2e, stress) and its driver (linux,
-# wine); E2E_JOBS of them run side by side. Logs and screenshots: build/e2e.
-# Most of their time is spent waiting on the programs' one-second ticks, so
-# three run side by side on two cores. A test that fails is run once more
-# before it counts as failed, as a net for a start that the load delays; the
-# first failure's output is still printed, so a retried test shows in the log.
+# a CTest test labelled, as the test itself says, with its lane (e2e, stress)
+# and its driver (linux, wine, wayland, gnome, kde); E2E_JOBS of them run
+# side by side.
+# Logs and screenshots: build/e2e. Most of their time is spent waiting on the
+# programs' one-second ticks, so three run side by side on two cores.
 E2E_JOBS ?= 3
-E2E_CTEST = ctest --test-dir build/e2e/ctest --output-on-failure -j$(E2E_JOBS) --repeat until-pass:2
+E2E_CTEST = ctest --test-dir build/e2e/ctest --output-on-failure -j$(E2E_JOBS)
 
 e2e-setup: linux win32 $(WINE_BUILD) package
 	tools/deps all
@@ -91,7 +90,7 @@ e2e-stress: e2e-setup
 # Refreshes the README's pictures in docs/images from the tests that take them.
 screenshots: e2e-setup
 	rm -rf build/e2e/pictures
-	$(E2E_CTEST) -L e2e -R 'first_start|whole_cycle'
+	$(E2E_CTEST) -L pictures
 	cp build/e2e/pictures/*.png docs/images/
 
 test: unit win32-unit sanitize fuzz-short lint e2e
@@ -122,7 +121,7 @@ package:
 # Installs the package in a fresh Debian root and starts it there (about two
 # minutes with the package's build; deb.debian.org must be reachable).
 package-test: e2e-setup
-	$(E2E_CTEST) -R test_package
+	$(E2E_CTEST) -L package
 
 run-win32: $(WINE_BUILD)
 	tools/run-win32

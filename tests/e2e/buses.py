@@ -11,10 +11,11 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import time
 from pathlib import Path
 
 import dbus
+
+from sessions import wait_for
 
 PORTAL = "org.freedesktop.portal.Desktop"
 PORTAL_PATH = "/org/freedesktop/portal/desktop"
@@ -62,11 +63,10 @@ def _plain(value):
 
 
 def wait_until(what, timeout=10):
-    end = time.time() + timeout
-    while not what():
-        if time.time() > end:
-            raise TimeoutError(what.__doc__ or "condition not met")
-        time.sleep(0.05)
+    """Waits for `what` to be true; raises TimeoutError (with its doc
+    string) where it is not within `timeout` seconds."""
+    if not wait_for(what, timeout, step=0.05):
+        raise TimeoutError(what.__doc__ or "condition not met")
 
 
 class Buses:

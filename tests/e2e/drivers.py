@@ -1,73 +1,38 @@
 """Drivers: one per front end, each giving the end-to-end tests the same verbs.
 
-A test asks the `driver` fixture (conftest.py) for a driver; it owns a virtual
-display, a run directory under build/e2e/runs and every process it starts, and
-lives for one test: `close()` ends what it started, by process id. What
-legitimately differs between front ends (where the settings file lives,
-command 2's default, how a command line is split, which texts the driver can
-read from the screen) is data on the driver class, so a scenario is written
-once for all of them.
+A driver puts together a session (sessions.py: the display or compositor,
+with its input and pixels), the program (build/linux/dormo, or Dormo.exe in
+a Wine prefix of the driver's own) and a run folder under build/e2e/runs. It
+lives for one test: `close()` ends every process it started, by process id,
+and the session. What legitimately differs between front ends (where the
+settings file lives, command 2's default, how a command line is split,
+which texts the driver can read from the screen, how long things take) is
+data on the driver class, so a scenario is written once for all of them.
 
 Drivers: `LinuxX11` (build/linux/dormo on Xvfb with openbox), `Wine`
-(Dormo.exe under Wine on Xvfb with openbox, in a Wine prefix of the test's
-own), `Wayland` (build/linux/dormo as a native Wayland client on a headless
-sway, where the compositor, not the program, places the window), `Gnome` and
-`Kde` (build/linux/dormo as an X11 client of XWayland on a headless
-gnome-shell or kwin_wayland, as on those desktops' Wayland sessions).
+(Dormo.exe under Wine on Xvfb with openbox), `Wayland` (build/linux/dormo
+as a native Wayland client on a headless sway, where the compositor, not the
+program, places the window), `Gnome` and `Kde` (build/linux/dormo as an X11
+client of XWayland on a headless gnome-shell or kwin_wayland, as on those
+desktops' Wayland sessions). Another desktop is one more session class and a
+driver class naming it, with its data.
 """
-import dataclasses
-import fcntl
-import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 from pathlib import Path
 
-import harness
+import sessions
 import settings_keys
-from harness import ROOT, TOOLS, Display
+from sessions import ROOT, TOOLS, Window, wait_for
 
 RUNS = ROOT / "build" / "e2e" / "runs"
 TIMER_SIZE = (392, 166)
 YELLOW, LIME, RED = (255, 255, 0), (0, 255, 0), (255, 0, 0)
 GREEN_BACKGROUND = (0, 128, 0)
-
-
-def wait_for(condition, seconds, step=0.1):
-    """Polls `condition` until it is true (returns True) or `seconds` pass."""
-    end = time.time() + seconds
-    while True:
-        if condition():
-            return True
-        if time.time() > end:
-            return False
-        time.sleep(step)
-
-
-@dataclasses.dataclass
-class Window:
-    """A top-level window: X id (None where unknown), rectangle, and what the
-    driver can read of it (text, whether it shows an icon, takes input)."""
-    id: str
-    x: int
-    y: int
-    w: int
-    h: int
-    text: str = None
-    icon: bool = None
-    enabled: bool = None
-    handle: str = None  # what tells windows apart: the X id, or Windows' handle
-
-    def __post_init__(self):
-        self.handle = self.handle or self.id
-
-    @property
-    def centre(self):
-        return self.x + self.w // 2, self.y + self.h // 2
 
 
 class Image:
@@ -110,27 +75,33 @@ class Image:
 
 
 def _colour_counts(pixels, colours):
-    wanted = {bytes(c): c for c in colours}
-    counts = {c: 0 for c in colours}
-    for i in range(0, len(pixels), 3):
-        c = wanted.get(pixels[i:i + 3])
-        if c:
-            counts[c] += 1
+    """How many pixels have each colour: the colour's bytes found anywhere
+    (overlapping), counted where they start a pixel."""
+    counts = {}
+    for c in colours:
+        found = re.finditer(b"(?=" + re.escape(bytes(c)) + b")", pixels)
+        counts[c] = sum(1 for m in found if m.start() % 3 == 0)
     return counts
 
 
 class Driver:
-    """What every front end's driver shares: the display, the run directory,
-    the probe command, screenshots, X input, ending what was started."""
+    """What every front end's driver shares: the session, the run folder,
+    the probe command, screenshots, input to the timer, ending what was
+    started. A subclass says how its program starts and which session it
+    runs on."""
 
     name = None
+    session_class = sessions.Xvfb
+    size = "1024x768"  # the screen's, unless a test's session marker says otherwise
+    session_bus = False  # whether the session gives the program a D-Bus session bus
+    platform = None  # the program's table of defaults: "linux" or "win32"
     # Data that differs between front ends.
     settings_crlf = True
     command2_default = None  # (FileName2, Param2) that a first start writes
     missing = None  # missing(name): a FileName that cannot start
     edit_ini_program = None  # what "Edit INI file" starts
     reads_text = False  # whether captions and message texts can be read
-    pictures = None  # the README pictures' name prefix
+    pictures = None  # the README pictures' name prefix (None: kept with the shots)
     # A parameter line and the arguments the started command receives.
     parameters = None
     startup_timeout = 10
@@ -146,7 +117,9 @@ class Driver:
     places_window = True
     keeps_above = True
     corner = (1, 1)  # the pixel beside the window's corner that shows the screen
-    # (None: the driver sees the window's own pixels only)
+    # Whether the session's pixels show the screen (else the window's own
+    # pixels are all a driver sees, and `corner` is None).
+    screen_pixels = True
     drags = True  # whether the driver's pointer can drag a window
     startup_ids = False  # whether the program takes a launcher's DESKTOP_STARTUP_ID
     # Faults of the program that a test shows on this front end only, by the
@@ -158,27 +131,64 @@ class Driver:
     def available(cls):
         return True
 
-    def __init__(self, test_name, size="1024x768"):
-        harness.build_tools()
+    def __init__(self, test_name, size=None, wm="openbox", user=None, runs=RUNS):
+        """`size`: the screen's ("1024x768"; None: the driver's own); `wm`:
+        the X window manager (None: none); `user`: a sessions.User that the
+        program runs as, so that file permissions hold."""
+        sessions.build_tools()
+        size = size or self.size
+        self.options = dict(size=size, wm=wm, user=user, runs=runs)
+        self.test_name = test_name
+        self.user = user
+        self.procs = []  # every process started, ended by id in close()
+        self.companions = []
+        self.session = None
+        self.closed = False
+        # Variables every start of the program gets besides the session's.
+        self.program_env = {}
         # A short name: a local socket's path (in the runtime folder inside)
         # may be at most 107 bytes long.
-        RUNS.mkdir(parents=True, exist_ok=True)
-        self.dir = Path(tempfile.mkdtemp(prefix=f"{self.name}-", dir=RUNS))
+        runs.mkdir(parents=True, exist_ok=True)
+        self.dir = Path(tempfile.mkdtemp(prefix=f"{self.name}-", dir=runs))
+        os.chmod(self.dir, 0o755)
         (self.dir / "test").write_text(test_name + "\n")
-        self.display = self._make_display(size)
-        self.screen = self.display.size
-        self.procs = []  # every process started, ended by id in close()
-        self.extra_env = {}  # variables a test adds to the program's environment
         self.log = self.dir / "probe.log"
         self.shots = ROOT / "build" / "e2e" / "shots" / f"{self.name}-{test_name}"
         self.shot_no = 0
+        try:
+            self.session = self.session_class(size=size, wm=wm, log=self.dir / "session.log",
+                                              bus=self.session_bus)
+            self.screen = self.session.size
+            self._prepare()
+        except BaseException:
+            self.close()
+            raise
 
-    def _make_display(self, size):
-        return Display(wm=True, size=size)
+    def _prepare(self):
+        """Makes the run folder ready for the program."""
+
+    def companion(self):
+        """Another driver of the same front end and options, with a session
+        and run folder of its own, closed with this one."""
+        other = type(self)(f"{self.test_name}-{len(self.companions) + 2}", **self.options)
+        self.companions.append(other)
+        return other
 
     # --- the settings file and the probe command ---------------------------
-    def write_settings(self, lines):
-        self.settings_path.write_bytes(harness.settings_bytes(lines, self.settings_crlf))
+    def settings_file(self, place=None):
+        """The settings file of the program's copies, or of those started
+        at another `place` (a name: the same program, found by the same
+        copies, with a settings file of its own)."""
+        raise NotImplementedError
+
+    @property
+    def settings_path(self):
+        return self.settings_file()
+
+    def write_settings(self, lines, place=None):
+        path = self.settings_file(place)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(sessions.settings_bytes(lines, self.settings_crlf))
 
     def settings_lines(self):
         return self.settings_path.read_bytes().decode("latin-1").split("\r\n")[:-1]
@@ -200,19 +210,27 @@ class Driver:
         return out
 
     # --- the copies of the program -----------------------------------------
-    def start(self, lines=None, env=None):
-        """Starts a copy, with these settings lines when given, and these
-        variables added to its environment (where the front end reads them)."""
+    def start(self, lines=None, place=None, env=None, stderr=None, **how):
+        """Starts a copy, with these settings lines when given, from `place`
+        (see settings_file), with `env` on top of the program's environment;
+        its standard error goes to the run's "stderr" file unless `stderr`
+        names another file (a Path) or is a subprocess constant."""
         if lines is not None:
-            self.write_settings(lines)
-        proc = self._popen(**({"extra": env} if env else {}))
+            self.write_settings(lines, place)
+        if self.user:
+            self.user.own(self.dir)
+        if stderr is None or isinstance(stderr, Path):
+            with open(stderr or self.dir / "stderr", "ab") as err:
+                proc = self._popen(place, dict(self.program_env, **(env or {})), err, **how)
+        else:
+            proc = self._popen(place, dict(self.program_env, **(env or {})), stderr, **how)
         self.procs.append(proc)
         return proc
 
-    def run_to_end(self, timeout, env=None):
+    def run_to_end(self, timeout, **how):
         """Starts a copy and waits for it to end: (exit status, seconds)."""
         t0 = time.time()
-        proc = self.start(env=env)
+        proc = self.start(**how)
         try:
             rc = proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -222,33 +240,27 @@ class Driver:
     def alive(self, proc=None):
         """Whether this copy (or any copy of this run) still runs."""
         pids = [proc.pid] if proc else self.pids()
-        return bool([p for p in pids if _alive(p)])
+        return any(sessions.alive(p) for p in pids)
 
     def gone(self, proc=None):
         return not self.alive(proc)
 
-    # --- what the screen shows ---------------------------------------------
-    def x_windows(self):
-        """Visible top-level windows titled Dormo."""
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dormo$"],
-                             env=self.display.env(), capture_output=True, text=True).stdout
-        return [w for w in map(self.x_window, out.split()) if w]
+    def kill(self):
+        """Ends the program's processes by id, keeping the session."""
+        sessions.kill(self.pids())
 
-    def x_window(self, wid):
-        """An X window's rectangle, or None when it is gone."""
-        geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid],
-                             env=self.display.env(), capture_output=True, text=True).stdout
-        g = dict(line.split("=", 1) for line in geo.split())
-        return Window(wid, int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])) \
-            if "X" in g else None
+    # --- what the screen shows ---------------------------------------------
+    def toplevels(self):
+        """Visible top-level windows titled Dormo."""
+        return self.session.toplevels()
 
     def timer(self):
         """The timer window while it is shown, else None."""
-        return next((w for w in self.x_windows() if (w.w, w.h) == TIMER_SIZE), None)
+        return next((w for w in self.toplevels() if (w.w, w.h) == TIMER_SIZE), None)
 
     def boxes(self):
         """The message boxes that are open."""
-        return [w for w in self.x_windows() if (w.w, w.h) != TIMER_SIZE]
+        return [w for w in self.toplevels() if (w.w, w.h) != TIMER_SIZE]
 
     def diagnose(self):
         return ""
@@ -261,135 +273,89 @@ class Driver:
         """The timer window's pixels (also kept under build/e2e/shots)."""
         time.sleep(settle)  # let the last input be drawn
         w = self.timer()
-        if w is None:
-            return None
-        ppm = subprocess.run(["import", "-window", "root", "-crop",
-                              f"{w.w}x{w.h}+{w.x}+{w.y}", "+repage", "-depth", "8", "ppm:-"],
-                             env=self.display.env(), capture_output=True, check=True).stdout
-        image = Image(ppm)
+        assert w is not None, f"no timer window shown; the windows: {self.toplevels()}"
+        ppm = self._grab(w)
         self.shot_no += 1
-        (self.shots).mkdir(parents=True, exist_ok=True)
+        self.shots.mkdir(parents=True, exist_ok=True)
         (self.shots / f"shot{self.shot_no}.ppm").write_bytes(ppm)
-        return image
+        return Image(ppm)
 
     def picture(self, name):
-        """The timer window with a 4-pixel margin, as a PNG for the README,
-        under build/e2e/pictures (`make screenshots` copies them)."""
+        """The timer window with a 4-pixel margin, as a PNG for the README
+        under build/e2e/pictures (`make screenshots` copies them), or with
+        the shots for a driver whose pictures the README does not show."""
         w = self.timer()
-        path = ROOT / "build" / "e2e" / "pictures" / f"{self.pictures}-{name}"
-        path.parent.mkdir(parents=True, exist_ok=True)
-        subprocess.run(["import", "-window", "root", "-crop",
-                        f"{w.w + 8}x{w.h + 8}+{w.x - 4}+{w.y - 4}", "+repage", str(path)],
-                       env=self.display.env(), check=True)
+        folder = ROOT / "build" / "e2e" / "pictures"
+        path = folder / f"{self.pictures}-{name}" if self.pictures else self.shots / name
+        Image(self._grab(w, margin=4)).save(path)
 
-    def active_window(self):
-        """The X id of the window that the window manager calls active."""
-        out = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], env=self.display.env(),
-                             capture_output=True, text=True).stdout
-        match = re.search(r"window id # (0x[0-9a-f]+)", out)
-        return int(match.group(1), 16) if match else None
+    def _grab(self, w, margin=0):
+        """The window's pixels, with a margin of the screen around it where
+        the session shows the screen."""
+        if not self.screen_pixels:
+            return self.session.grab_window(w)
+        return self.session.grab(w.x - margin, w.y - margin, w.w + 2 * margin,
+                                 w.h + 2 * margin)
+
+    def on_top(self):
+        return self.session.above(self.timer())
 
     def timer_is_active(self):
         """Whether the timer window is the active one, which has the keyboard."""
         w = self.timer()
-        return w is not None and self.active_window() == int(w.id)
+        return w is not None and self.session.active_window() == int(w.id, 0)
 
     def other_is_active(self, window):
         """Whether that other application's window is the active one."""
-        return self.active_window() == int(window.id)
+        return self.session.active_window() == int(window.id, 0)
 
-    def window_property(self, window_id, name):
-        """A property of an X window as xprop prints it ("" when not set)."""
-        out = subprocess.run(["xprop", "-id", str(window_id), name], env=self.display.env(),
-                             capture_output=True, text=True).stdout
-        return out.partition("=")[2].strip()
-
-    def urgent(self, window_id):
-        """Whether the window's urgency hint is set (WM_HINTS' flags)."""
-        out = subprocess.run(["xprop", "-id", str(window_id), "-notype", "-f", "WM_HINTS", "32i",
-                              " $0", "WM_HINTS"], env=self.display.env(), capture_output=True,
-                             text=True).stdout.split()
-        return len(out) == 2 and out[1].isdigit() and bool(int(out[1]) & 256)
-
+    # --- another application ------------------------------------------------
     def start_other_application(self, text):
-        """Another application the user types in: a GTK text entry (zenity,
-        an X11 client on every desktop here), moved to the screen's top left
-        corner, where the timer does not cover it. (process, its `Window`)"""
-        env = dict(self.display.env(), GDK_BACKEND="x11", NO_AT_BRIDGE="1",
-                   GSETTINGS_BACKEND="memory")
-        proc = subprocess.Popen(["zenity", "--entry", "--text", text], env=env,
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.procs.append(proc)
-
-        def window():
-            return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)],
-                                  env=self.display.env(), capture_output=True,
-                                  text=True).stdout.split()
-        found = wait_for(window, self.startup_timeout)
-        assert found, "the other application's window did not come up"
-        wid = window()[-1]
-        # A desktop's window manager keeps it clear of its panels: near the
-        # corner is enough.
-        self.xdotool("windowmove", wid, 0, 0)
-        assert wait_for(lambda: self.x_window(wid).x < 100, self.ui_timeout), \
-            "the other application moved to the corner"
-        return proc, self.x_window(wid)
+        """Another application the user types in: (process, its Window)."""
+        raise NotImplementedError
 
     def finish_other_application(self, proc, window):
-        """Ends the other application with Enter: the text typed in it, or
-        None where the driver cannot read it."""
-        self.focus(window)
-        self.press("Return")
-        return proc.communicate(timeout=10)[0].strip()
+        """Ends the other application: the text typed in it, or None where
+        the driver cannot read it."""
+        raise NotImplementedError
 
-    def on_top(self):
-        w = self.timer()
-        out = subprocess.run(["xprop", "-id", w.id, "_NET_WM_STATE"], env=self.display.env(),
-                             capture_output=True, text=True).stdout
-        return "_NET_WM_STATE_ABOVE" in out
+    def _other_window(self, wid, moved):
+        """The other application's window once `moved` holds for it."""
+        assert wait_for(lambda: moved(self.session.window(wid)), self.ui_timeout), \
+            f"the other application's window: {self.session.window(wid)}"
+        return self.session.window(wid)
 
-    # --- input --------------------------------------------------------------
+    # --- input -------------------------------------------------------------
     def focus(self, window=None):
-        window = window or self.timer()
-        if window and window.id:
-            subprocess.run(["xdotool", "windowactivate", "--sync", window.id],
-                           env=self.display.env(), capture_output=True, timeout=10)
-
-    def xdotool(self, *args):
-        subprocess.run(["xdotool", *map(str, args)], env=self.display.env(), check=True)
+        self.session.activate(window or self.timer())
 
     def key(self, *keys):
         """Key presses to the timer window."""
         self.focus()
-        self.xdotool("key", *keys)
+        self.press(*keys)
 
     def press(self, *keys):
         """Key presses to whatever has the focus."""
-        self.xdotool("key", *keys)
+        self.session.press(*keys)
+
+    def type(self, text):
+        """Types the text into whatever has the focus."""
+        self.session.type(text)
 
     def wheel(self, clicks):
         """Wheel turns over the timer: positive away from the user."""
-        x, y = self.timer().centre
-        self.xdotool("mousemove", x, y, "click", "--repeat", abs(clicks), 4 if clicks > 0 else 5)
+        self.session.wheel(*self.timer().centre, clicks)
 
     def move_mouse(self, x, y):
-        self.xdotool("mousemove", x, y)
+        self.session.move(x, y)
 
     def drag(self, dx, dy):
         """A left-button drag from the timer's centre, in two steps."""
-        x, y = self.timer().centre
-        self.xdotool("mousemove", x, y, "mousedown", 1)
-        time.sleep(0.2)
-        self.xdotool("mousemove_relative", "--", dx * 2 // 5, dy * 2 // 5)
-        time.sleep(0.1)
-        self.xdotool("mousemove_relative", "--", dx - dx * 2 // 5, dy - dy * 2 // 5)
-        time.sleep(0.2)
-        self.xdotool("mouseup", 1)
-        time.sleep(0.3)
+        self.session.drag(*self.timer().centre, dx, dy)
 
     def dismiss_box(self, key):
         """A key press to the front message box."""
-        box = next((w for w in Driver.x_windows(self) if (w.w, w.h) != TIMER_SIZE), None)
+        box = next(iter(Driver.boxes(self)), None)
         if box:
             self.focus(box)
         self.press(key)
@@ -397,93 +363,114 @@ class Driver:
     def menu(self, item):
         """Right-click on the timer, then the menu's item number `item`
         (1 the first) from the keyboard."""
-        x, y = self.timer().centre
-        before = set(self.display.windows())
-        self.xdotool("mousemove", x, y, "click", 3)
-        # The menu is a window of its own: wait until it is mapped, then a
-        # moment for it to take the keyboard.
-        wait_for(lambda: set(self.display.windows()) - before, self.menu_delay * 4, step=0.05)
-        time.sleep(0.3)
+        self.session.open_menu(*self.timer().centre, self.menu_delay)
         self.press(*(["Down"] * item), "Return")
 
-    # --- ending -------------------------------------------------------------
+    # --- ending ------------------------------------------------------------
+    def _end_program(self):
+        self.kill()
+
     def close(self):
-        """Ends every process this driver started and its display."""
-        self._end_program()
-        for proc in self.procs:
-            if proc.poll() is None:
-                proc.kill()
-            proc.wait()
-        self.display.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-
-def _alive(pid):
-    try:
-        return "State:\tZ" not in Path(f"/proc/{pid}/status").read_text()
-    except OSError:
-        return False
+        """Ends every process this driver started, its session and its
+        companions', and removes the run folder (once: later calls do nothing)."""
+        if self.closed:
+            return
+        self.closed = True
+        for other in self.companions:
+            other.close()
+        try:
+            self._end_program()
+        finally:
+            for proc in self.procs:
+                sessions.end(proc)
+            if self.session:
+                self.session.close()
+            shutil.rmtree(self.dir, ignore_errors=True)
 
 
 class LinuxX11(Driver):
     """build/linux/dormo (Qt) on X11."""
 
     name = "linux"
-    pictures = "linux"
+    platform = "linux"
+    session_bus = True
     startup_ids = True
+    pictures = "linux"
     command2_default = settings_keys.command2_default("linux")
+    edit_ini_program = "xdg-open"
+    # Parameters are split like shell words, with nothing expanded.
+    parameters = ("'good night' \"two  words\" $HOME a\\ b",
+                  ["good night", "two  words", "$HOME", "a b"])
+    qt_platform = "xcb"
 
     @staticmethod
     def missing(name):
         """A command line's program that cannot start."""
         return f"/nonexistent/{name}"
-    edit_ini_program = "xdg-open"
-    # Parameters are split like shell words, with nothing expanded.
-    parameters = ("'good night' \"two  words\" $HOME a\\ b",
-                  ["good night", "two  words", "$HOME", "a b"])
 
-    def __init__(self, test_name, size="1024x768"):
-        super().__init__(test_name, size)
-        (self.dir / "config" / "dormo").mkdir(parents=True)
+    def _prepare(self):
+        self.settings_path.parent.mkdir(parents=True)
         (self.dir / "runtime").mkdir(mode=0o700)
-        self.settings_path = self.dir / "config" / "dormo" / "Dormo.INI"
 
-    def env(self):
-        return dict(self.display.env(XDG_CONFIG_HOME=str(self.dir / "config"),
-                                     XDG_RUNTIME_DIR=str(self.dir / "runtime"),
-                                     QT_QPA_PLATFORM="xcb"), **self.extra_env)
+    def settings_file(self, place=None):
+        config = self.dir / (f"config-{place}" if place else "config")
+        return config / "dormo" / "Dormo.INI"
 
-    def _popen(self, extra=None):
-        err = open(self.dir / "stderr", "ab")
-        with err:
-            return subprocess.Popen([str(harness.DORMO)], env=dict(self.env(), **(extra or {})),
-                                    stdout=subprocess.DEVNULL, stderr=err)
+    def env(self, place=None):
+        """The program's environment: a settings folder and a runtime folder
+        (where the copies find each other) of the run's own."""
+        env = self.session.env(XDG_CONFIG_HOME=str(self.settings_file(place).parents[1]),
+                               XDG_RUNTIME_DIR=str(self.dir / "runtime"))
+        if self.qt_platform:
+            env["QT_QPA_PLATFORM"] = self.qt_platform
+        return env
+
+    def _popen(self, place, env, stderr):
+        # A variable given as None is left out.
+        env = {k: v for k, v in dict(self.env(place), **env).items() if v is not None}
+        return sessions.spawn([str(sessions.DORMO)], env, self.user, stderr=stderr)
 
     def probe(self, *args):
         return str(TOOLS / "probe.sh"), " ".join([str(self.log), *args])
 
     def pids(self):
-        return harness._pids_with_env("dormo", f"XDG_RUNTIME_DIR={self.dir / 'runtime'}")
+        return sessions.pids_with_env("dormo", f"XDG_RUNTIME_DIR={self.dir / 'runtime'}")
 
-    def _end_program(self):
-        for pid in self.pids():
-            try:
-                os.kill(pid, 9)
-            except ProcessLookupError:
-                pass
+    def start_other_application(self, text):
+        """A GTK text entry (zenity, an X11 client on every desktop here),
+        moved to the screen's top left corner, where the timer does not
+        cover it."""
+        env = self.session.env(GDK_BACKEND="x11", NO_AT_BRIDGE="1", GSETTINGS_BACKEND="memory")
+        proc = sessions.spawn(["zenity", "--entry", "--text", text], env, stdout=subprocess.PIPE,
+                              text=True)
+        self.procs.append(proc)
+
+        def window():
+            return self.session.run("xdotool", "search", "--onlyvisible", "--pid",
+                                    proc.pid).split()
+        assert wait_for(window, self.startup_timeout), \
+            "the other application's window did not come up"
+        wid = window()[-1]
+        # A desktop's window manager keeps it clear of its panels: near the
+        # corner is enough.
+        self.session.xdotool("windowmove", wid, 0, 0)
+        return proc, self._other_window(wid, lambda w: w and w.x < 100)
+
+    def finish_other_application(self, proc, window):
+        """Ends it with Enter: zenity prints the text typed in it."""
+        self.focus(window)
+        self.press("Return")
+        return proc.communicate(timeout=10)[0].strip()
 
 
 class Wine(Driver):
-    """Dormo.exe under Wine, in a prefix of the test's own; texts and
-    window states are read with a probe program inside the prefix."""
+    """Dormo.exe under Wine, in a prefix of the run's own; texts and window
+    states are read with a probe program inside the prefix."""
 
     name = "wine"
+    platform = "win32"
     pictures = "win32"
     command2_default = settings_keys.command2_default("win32")
-
-    @staticmethod
-    def missing(name):
-        return f"{name}.exe"
     edit_ini_program = "notepad.exe"
     reads_text = True
     parameters = ('one "two words"', ["one", "two words"])
@@ -498,55 +485,85 @@ class Wine(Driver):
     ui_timeout = 8
     menu_delay = 1.5
     end_timeout = 10
-    # Each look at the windows starts a Windows process: slower to notice.
-    idle_hide = (10, 13)
     minute_apart = (59, 61.5)
 
-    def __init__(self, test_name, size="1024x768"):
-        super().__init__(test_name, size)
-        template = wine_template()
-        shutil.copytree(template, self.dir / "prefix", symlinks=True,
-                        copy_function=harness._link_or_copy,
-                        ignore=harness.without_server_file)
-        shutil.copy(harness.DORMO_EXE, self.dir / "Dormo.exe")
-        for tool in ("probe.exe", "probe-windows.exe", "profile-windows.exe"):
+    @staticmethod
+    def missing(name):
+        return f"{name}.exe"
+
+    def _prepare(self):
+        self.prefix = sessions.WinePrefix.copy(self.dir / "prefix", self.session.env(),
+                                               self.user)
+        shutil.copy(sessions.DORMO_EXE, self.dir / "Dormo.exe")
+        for tool in ("probe.exe", "probe-windows.exe", "profile-windows.exe",
+                     "accessible-windows.exe"):
             shutil.copy(TOOLS / tool, self.dir / tool)
-        self.settings_path = self.dir / "Dormo.INI"
-        harness.start_wine_server(self.env())
+        if self.user:
+            self.user.own(self.dir)
+        self.prefix.start_server()
+
+    def settings_file(self, place=None):
+        # Dormo.exe keeps its settings beside itself.
+        return (self.dir / place if place else self.dir) / "Dormo.INI"
 
     def env(self):
-        return dict(harness.wine_env(self.display.env(), self.dir / "prefix"), **self.extra_env)
+        return self.prefix.env()
 
-    def _popen(self, exe="Dormo.exe", extra=None):
-        # Windows programs read no launcher's variables: `extra` is not passed on.
-        with open(self.dir / "stderr", "ab") as err:
-            return subprocess.Popen(["wine", exe], env=self.env(), cwd=self.dir,
-                                    stdout=subprocess.DEVNULL, stderr=err)
+    def _popen(self, place, env, stderr, exe=None, cwd=None):
+        """`exe`: another program file to start (by default Dormo.exe, or
+        its copy at `place`), from `cwd` (by default the run folder)."""
+        if place and exe is None:
+            (self.dir / place).mkdir(exist_ok=True)
+            exe = self.dir / place / "Dormo.exe"
+            shutil.copy(self.dir / "Dormo.exe", exe)
+        return self.prefix.popen(["wine", str(exe or "Dormo.exe")], cwd=cwd or self.dir,
+                                 env=env, stderr=stderr)
+
+    def wine(self, *args, stdout=None, timeout=300):
+        """A Windows program (or Wine tool) in the prefix, waited for; its
+        exit status. A registry change through "reg" is in the prefix's
+        server at once, for every program started after it."""
+        return self.prefix.run(["wine", *map(str, args)], cwd=self.dir, timeout=timeout,
+                               stdout=stdout or subprocess.DEVNULL)
+
+    def probe_windows(self, *args):
+        """The window probe's lines (tests/e2e/win32/probe.cpp): with no
+        arguments Dormo's windows and the timer's child windows; see the
+        probe for the others. Raises where it fails."""
+        # Into a file: Wine's helper processes may inherit a pipe and hold it open.
+        out = self.dir / "windows.txt"
+        with open(out, "wb") as f:
+            status = self.wine("probe-windows.exe", *args, stdout=f, timeout=60)
+        if status != 0:
+            raise RuntimeError(f"the window probe {args} ended with {status}")
+        return out.read_bytes().decode("utf-8", "replace").replace("\r", "").splitlines()
+
+    @staticmethod
+    def windows_name(path):
+        """A file of this machine as the prefix's programs name it (Wine's Z: drive)."""
+        return "Z:" + str(path).replace("/", "\\")
 
     def probe(self, *args):
-        return "probe.exe", " ".join(["Z:" + str(self.log).replace("/", "\\"), *args])
+        return "probe.exe", " ".join([self.windows_name(self.log), *args])
 
     def pids(self):
-        return harness._pids_with_env("Dormo.exe", f"WINEPREFIX={self.dir / 'prefix'}")
+        return self.prefix.pids("Dormo.exe")
 
     def start_other_application(self, text):
         """Another Windows program, as on Windows: Wine's Notepad in the same
         prefix (a Linux program's window is not Wine's to take the focus
         from), made small in the screen's top left corner."""
-        proc = self._popen("notepad.exe")
+        proc = self.prefix.popen(["wine", "notepad.exe"], cwd=self.dir)
         self.procs.append(proc)
 
         def window():
-            return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Notepad$"],
-                                  env=self.display.env(), capture_output=True,
-                                  text=True).stdout.split()
+            return self.session.run("xdotool", "search", "--onlyvisible", "--name",
+                                    "Notepad$").split()
         assert wait_for(window, self.startup_timeout), "Notepad did not come up"
         wid = window()[-1]
-        self.xdotool("windowsize", wid, 280, 200)
-        self.xdotool("windowmove", wid, 0, 0)
-        assert wait_for(lambda: self.x_window(wid).x < 100 and self.x_window(wid).w < 300,
-                        self.ui_timeout), "Notepad made small, in the corner"
-        return proc, self.x_window(wid)
+        self.session.xdotool("windowsize", wid, 280, 200)
+        self.session.xdotool("windowmove", wid, 0, 0)
+        return proc, self._other_window(wid, lambda w: w and w.x < 100 and w.w < 300)
 
     def finish_other_application(self, proc, window):
         return None  # Notepad keeps its text; the prefix's end ends it
@@ -569,13 +586,11 @@ class Wine(Driver):
             (w is None or self.foreground() != w.handle)
 
     def windows(self):
-        """The probe's lines: Dormo's windows and the timer's child windows."""
-        # Into a file: Wine's helper processes may inherit a pipe and hold it open.
-        out = self.dir / "windows.txt"
-        with open(out, "wb") as f:
-            subprocess.run(["wine", "probe-windows.exe"], env=self.env(), cwd=self.dir,
-                           stdout=f, stderr=subprocess.DEVNULL, timeout=60)
-        return out.read_bytes().decode("utf-8", "replace").replace("\r", "").splitlines()
+        """Dormo's windows and the timer's child windows, as the probe lists them."""
+        try:
+            return self.probe_windows()
+        except RuntimeError:
+            return []
 
     @staticmethod
     def _window(line):
@@ -590,11 +605,18 @@ class Wine(Driver):
         return self._window(line) if line else (None, None)
 
     def timer(self):
+        """The timer window while Windows shows it, with its X window's id
+        and place where that is mapped. The place on the screen is the X
+        window's: when a window shown again is mapped while openbox still
+        handles its withdrawal, Wine may keep a stale rectangle on the
+        Windows side (0, 0 where the window really is at its old place)."""
         w, fields = self.form()
         if w is None or fields["visible"] != "1":
             return None
-        x = next((x for x in self.x_windows() if (x.w, x.h) == TIMER_SIZE), None)
+        x = next((x for x in self.toplevels() if (x.w, x.h) == TIMER_SIZE), None)
         w.id = x.id if x else None
+        if x:
+            w.x, w.y = x.x, x.y
         return w
 
     def caption(self):
@@ -642,9 +664,7 @@ class Wine(Driver):
         """The prefix's processes and their states, for a failure's report."""
         out = subprocess.run(["ps", "-eo", "pid,stat,wchan:20,args"], capture_output=True,
                              text=True).stdout.splitlines()
-        mine = set()
-        for pid in harness._pids_with_env(".", f"WINEPREFIX={self.dir / 'prefix'}"):
-            mine.add(str(pid))
+        mine = {str(pid) for pid in self.prefix.pids(".")}
         rows = [line for line in out[1:] if line.split()[0] in mine]
         codes = [proc.poll() for proc in self.procs]
         err = self.dir / "stderr"
@@ -653,161 +673,15 @@ class Wine(Driver):
         return (f"exit statuses {codes}; prefix inode {(self.dir / 'prefix').stat().st_ino}; "
                 + "; ".join(rows))
 
+    def kill(self, program="Dormo.exe"):
+        """Ends this program's processes in the prefix by id, keeping the
+        prefix's server."""
+        sessions.kill(self.prefix.pids(program))
+
     def _end_program(self):
-        # The prefix is this test's own: ending its server ends only its programs.
-        # Wait for the server to go: a new folder may get this prefix's inode,
-        # which names the server's socket, and must not reach a dying server.
-        subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True)
-        subprocess.run(["wineserver", "-w"], env=self.env(), capture_output=True, timeout=60)
-
-
-class Sway:
-    """A headless sway of the test's own: the Wayland compositor that the
-    Wayland driver's program runs on natively.
-
-    sway refuses to run as root, so it runs as the tests' unprivileged user,
-    in a runtime folder of its own (mode 700) under a temporary folder, with
-    an output of the given size and a white desktop (as Xvfb's). Dormo's
-    windows float, as on a desktop user's screen, instead of being tiled
-    (the configuration says so). swaymsg reads the window tree; `input`
-    (wayland_input.c) gives the seat the keyboard and pointer that a
-    headless compositor lacks.
-    """
-
-    def __init__(self, size, log):
-        self.size = tuple(int(v) for v in size.split("x"))
-        with open(TOOLS / ".lock", "w") as lock:
-            # Parallel tests: one of them adds the user when it is missing.
-            fcntl.flock(lock, fcntl.LOCK_EX)
-            self.user = harness.User()
-        self.folder = Path(tempfile.mkdtemp(prefix="dormo-sway-"))
-        self.runtime = self.folder / "runtime"
-        self.runtime.mkdir(mode=0o700)
-        config = self.folder / "config"
-        config.write_text(
-            "xwayland disable\n"
-            f"output HEADLESS-1 mode {size} position 0 0\n"
-            "default_border none\ndefault_floating_border none\n"
-            "for_window [app_id=\"dormo\"] floating enable\n")
-        os.chmod(self.folder, 0o755)
-        self.user.own(self.folder)
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.update(XDG_RUNTIME_DIR=str(self.runtime), WLR_BACKENDS="headless",
-                   WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman",
-                   HOME=self.user.home, USER=harness.User.NAME)
-        self.helpers = []
-        with open(log, "ab") as out:
-            self.sway = subprocess.Popen(["sway", "-c", str(config)], env=env, stdout=out,
-                                         stderr=out, user=self.user.uid, group=self.user.gid,
-                                         extra_groups=[])
-        try:
-            self._wait_ready()
-            # The desktop in white, by a client of the test's own: a swaybg
-            # that sway started would outlive it unreaped.
-            self._helper(["swaybg", "-o", "*", "-m", "solid_color", "-c", "#ffffff"])
-            if not wait_for(lambda: self.grab(0, 0, 1, 1).endswith(b"\xff\xff\xff"), 10):
-                raise RuntimeError("the desktop did not turn white")
-            self.input = self._helper([str(TOOLS / "wayland_input")], stdin=subprocess.PIPE,
-                                      stdout=subprocess.PIPE, text=True)
-            if self.input.stdout.readline().strip() != "ready":
-                raise RuntimeError("the virtual keyboard and pointer were not created")
-            if not wait_for(lambda: self.capabilities() == 3, 10):
-                raise RuntimeError("sway's seat did not get a keyboard and a pointer")
-        except BaseException:
-            self.close()
-            raise
-
-    def _wait_ready(self):
-        def up():
-            if self.sway.poll() is not None:
-                raise RuntimeError(f"sway ended with status {self.sway.returncode}")
-            sockets = list(self.runtime.glob("sway-ipc.*.sock"))
-            return (self.runtime / "wayland-1").exists() and sockets and subprocess.run(
-                ["swaymsg", "-s", str(sockets[0]), "-t", "get_outputs"],
-                capture_output=True).returncode == 0
-        if not wait_for(up, 15):
-            raise RuntimeError("sway did not start")
-        self.ipc = str(next(self.runtime.glob("sway-ipc.*.sock")))
-
-    def _helper(self, command, **kw):
-        kw.setdefault("stdout", subprocess.DEVNULL)
-        proc = subprocess.Popen(command, env=self.env(), stderr=subprocess.DEVNULL, **kw)
-        self.helpers.append(proc)
-        return proc
-
-    def env(self, **extra):
-        """What a client needs: the compositor's socket, by its full path."""
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM")}
-        return dict(env, WAYLAND_DISPLAY=str(self.runtime / "wayland-1"), SWAYSOCK=self.ipc,
-                    **extra)
-
-    def msg(self, *args):
-        return json.loads(subprocess.run(["swaymsg", "-s", self.ipc, "-r", *args],
-                                         capture_output=True, text=True, check=True).stdout)
-
-    def grab(self, x, y, w, h):
-        """The screen area's pixels as a PPM picture (the cursor included)."""
-        return subprocess.run(["grim", "-t", "ppm", "-g", f"{x},{y} {w}x{h}", "-"],
-                              env=self.env(), capture_output=True, check=True).stdout
-
-    def capabilities(self):
-        return self.msg("-t", "get_seats")[0]["capabilities"]
-
-    def views(self):
-        """Every visible top-level window, from the compositor's tree."""
-        found = []
-
-        def walk(node):
-            if node.get("pid") and node.get("visible"):
-                found.append(node)
-            for child in node.get("nodes", []) + node.get("floating_nodes", []):
-                walk(child)
-        walk(self.msg("-t", "get_tree"))
-        return found
-
-    def point(self, line):
-        """A line to the virtual keyboard and pointer, once the compositor
-        has handled it."""
-        self.input.stdin.write(line + "\n")
-        self.input.stdin.flush()
-        answer = self.input.stdout.readline().strip()
-        if answer != "ok":
-            raise RuntimeError(f"the virtual input answered {answer!r} to {line!r}")
-
-    def close(self):
-        for proc in self.helpers:
-            if proc.poll() is None:
-                proc.kill()
-            proc.wait()
-        if self.sway.poll() is None:
-            self.sway.terminate()
-            try:
-                self.sway.wait(10)
-            except subprocess.TimeoutExpired:
-                self.sway.kill()
-                self.sway.wait()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-
-# The keys the tests press, by the names they use (xdotool's), as Linux key
-# codes; the virtual keyboard's keymap (wayland_input.c) has these alone.
-KEY_CODES = {"Escape": 1, "Return": 28, "a": 30, "alt": 56, "F10": 68, "Up": 103,
-             "Left": 105, "Right": 106, "Down": 108}
-ALT_MASK = 8  # Mod1 in that keymap
-
-
-def key_lines(keys):
-    """The virtual keyboard's lines for key presses written like "alt+Up"."""
-    lines = []
-    for key in keys:
-        *mods, name = key.split("+")
-        if mods:
-            assert mods == ["alt"], f"no such modifier here: {key}"
-            lines += [f"key {KEY_CODES['alt']} 1", f"mods {ALT_MASK}"]
-        lines += [f"key {KEY_CODES[name]} 1", f"key {KEY_CODES[name]} 0"]
-        if mods:
-            lines += [f"key {KEY_CODES['alt']} 0", "mods 0"]
-    return lines
+        # The prefix is this run's own: ending its server ends only its programs.
+        if getattr(self, "prefix", None):
+            self.prefix.close()
 
 
 class Wayland(LinuxX11):
@@ -816,9 +690,11 @@ class Wayland(LinuxX11):
     windows from sway's tree and pixels from grim."""
 
     name = "wayland"
+    session_class = sessions.Sway
+    qt_platform = None  # Qt chooses: Wayland, with no X server to reach
     # The same program and settings as on X11; its pictures are kept with
     # the shots, not the README's.
-    pictures = "linux"
+    pictures = None
     # xdg-shell lets no client place its window or keep it above the others.
     places_window = False
     keeps_above = False
@@ -830,348 +706,45 @@ class Wayland(LinuxX11):
     def available(cls):
         return all(shutil.which(tool) for tool in ("sway", "swaymsg", "swaybg", "grim"))
 
-    def _make_display(self, size):
-        with open(TOOLS / ".lock", "w") as lock:
-            fcntl.flock(lock, fcntl.LOCK_EX)
-            harness._build(["gcc", "-O2", "-Wall", "-Wextra", "-Werror", "{src}",
-                            "-lwayland-client", "-o", "{out}"],
-                           harness.HERE / "wayland_input.c", TOOLS / "wayland_input")
-        return Sway(size, self.dir / "sway.log")
-
-    def env(self):
-        return dict(self.display.env(XDG_CONFIG_HOME=str(self.dir / "config"),
-                                     XDG_RUNTIME_DIR=str(self.dir / "runtime")), **self.extra_env)
-
-    def x_windows(self):
-        """Every window shown: the compositor is this test's own."""
-        return [Window(str(v["id"]), v["rect"]["x"], v["rect"]["y"], v["rect"]["width"],
-                       v["rect"]["height"]) for v in self.display.views()]
-
     def compositor_notice(self):
         """Whether the program said that the compositor places its window."""
         err = self.dir / "stderr"
         return err.exists() and \
             "placement and staying on top are the compositor's to decide" in err.read_text()
 
-    def _grab(self, x, y, w, h):
-        # Park the cursor in the screen's corner: the compositor draws it
-        # into the picture.
-        self.move_mouse(self.screen[0] - 1, self.screen[1] - 1)
-        return self.display.grab(x, y, w, h)
 
-    def shot(self, settle=0.3):
-        time.sleep(settle)
-        w = self.timer()
-        if w is None:
-            return None
-        ppm = self._grab(w.x, w.y, w.w, w.h)
-        self.shot_no += 1
-        self.shots.mkdir(parents=True, exist_ok=True)
-        (self.shots / f"shot{self.shot_no}.ppm").write_bytes(ppm)
-        return Image(ppm)
-
-    def picture(self, name):
-        w = self.timer()
-        Image(self._grab(w.x - 4, w.y - 4, w.w + 8, w.h + 8)).save(self.shots / name)
-
-    def focus(self, window=None):
-        window = window or self.timer()
-        if window:
-            self.display.msg(f"[con_id={window.id}]", "focus")
-
-    def press(self, *keys):
-        for line in key_lines(keys):
-            self.display.point(line)
-
-    def key(self, *keys):
-        self.focus()
-        self.press(*keys)
-
-    def move_mouse(self, x, y):
-        self.display.point(f"to {x} {y} {self.screen[0]} {self.screen[1]}")
-
-    def _point_at_timer(self):
-        # A hand's pause between arriving and clicking: a right click at
-        # once, as the pointer enters a window just shown, opens no menu.
-        self.move_mouse(*self.timer().centre)
-        time.sleep(0.3)
-
-    def wheel(self, clicks):
-        self._point_at_timer()
-        self.display.point(f"wheel {clicks}")
-
-    def drag(self, dx, dy):
-        # Relative moves, as a mouse makes: they carry the compositor's move
-        # of the window that the program asked for at the press.
-        self._point_at_timer()
-        self.display.point("press 272")
-        time.sleep(0.2)
-        self.display.point(f"by {dx * 2 // 5} {dy * 2 // 5}")
-        time.sleep(0.1)
-        self.display.point(f"by {dx - dx * 2 // 5} {dy - dy * 2 // 5}")
-        time.sleep(0.2)
-        self.display.point("release 272")
-        time.sleep(0.3)
-
-    def dismiss_box(self, key):
-        box = next(iter(self.boxes()), None)
-        if box:
-            self.focus(box)
-        self.press(key)
-
-    def menu(self, item):
-        self._point_at_timer()
-        self.display.point("press 273")
-        self.display.point("release 273")
-        time.sleep(self.menu_delay)
-        self.press(*(["Down"] * item), "Return")
-
-
-class XWaylandSession(harness.Display):
-    """What a headless GNOME or KDE session of the test's own shares: the
-    compositor runs in a folder of its own (its runtime folder, mode 700,
-    and a home) in a process group of its own, ended as a whole; its
-    XWayland display is watched as Xvfb's is. `env()` gives a client what it
-    has on that desktop's Wayland session: DISPLAY, XAUTHORITY,
-    WAYLAND_DISPLAY (by its full path) and the session bus."""
-
-    kind = None
-
-    def __init__(self, size):
-        self.size = tuple(int(v) for v in size.split("x"))
-        self.xvfb = self.wm = None
-        self.folder = Path(tempfile.mkdtemp(prefix=f"dormo-{self.kind}-"))
-        self.runtime = self.folder / "runtime"
-        self.runtime.mkdir(mode=0o700)
-        (self.folder / "home").mkdir()
-        self.log = self.folder / "log"
-        self.variables = {}
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM",
-                            "DBUS_SESSION_BUS_ADDRESS")}
-        env.update(XDG_RUNTIME_DIR=str(self.runtime), HOME=str(self.folder / "home"),
-                   GSETTINGS_BACKEND="memory", XDG_CONFIG_HOME=str(self.folder / "config"))
-        t0 = time.time()
-        with open(self.log, "ab") as out:
-            self.compositor = subprocess.Popen(self._command(), env=env, stdout=out, stderr=out,
-                                               start_new_session=True)
-        try:
-            self._wait_ready()
-            self.name = self.variables["DISPLAY"]
-            self._watch()
-        except BaseException:
-            self.close()
-            raise
-        self.startup_seconds = time.time() - t0
-
-    def _running(self):
-        if self.compositor.poll() is not None:
-            tail = self.log.read_text(errors="replace")[-1500:]
-            raise RuntimeError(f"{self.kind} ended with status {self.compositor.returncode}: {tail}")
-        return True
-
-    def env(self, **extra):
-        env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
-        return dict(env, **self.variables, **extra)
-
-    def close(self):
-        for proc in (getattr(self, "watch", None),):
-            if proc:
-                proc.kill()
-                proc.wait()
-        if self.compositor.poll() is None:
-            # The session's processes (the compositor, XWayland, its buses)
-            # are the group that this session started.
-            os.killpg(self.compositor.pid, signal.SIGTERM)
-            try:
-                self.compositor.wait(10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.compositor.pid, signal.SIGKILL)
-                self.compositor.wait()
-        try:
-            os.killpg(self.compositor.pid, signal.SIGKILL)  # what outlived it
-        except ProcessLookupError:
-            pass
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-
-class GnomeShell(XWaylandSession):
-    """gnome-shell 43, headless with a virtual monitor. It wants a system
-    bus and, where /run/systemd/seats exists, logind: it runs in a mount
-    namespace of its own with a tmpfs over /run/systemd (it then does
-    without logind) and a private bus as its system bus, inside a session
-    bus of its own. It starts in the Overview, which is closed before any
-    window can be activated."""
-
-    kind = "gnome"
-
-    def _command(self):
-        system_bus = self.folder / "system_bus"
-        script = (f"mount -t tmpfs tmpfs /run/systemd && "
-                  f"{{ dbus-daemon --session --nofork --nopidfile --address=unix:path={system_bus} & }} && "
-                  f"export DBUS_SYSTEM_BUS_ADDRESS=unix:path={system_bus} && "
-                  "exec dbus-run-session -- sh -c "
-                  f"'echo \"$DBUS_SESSION_BUS_ADDRESS\" > {self.folder}/session-bus && "
-                  f"exec gnome-shell --headless --wayland --virtual-monitor "
-                  f"{self.size[0]}x{self.size[1]}'")
-        return ["unshare", "--mount", "sh", "-c", script]
-
-    def _wait_ready(self):
-        bus = self.folder / "session-bus"
-
-        def display():
-            self._running()
-            match = re.search(r"Using public X11 display (:\d+)", self.log.read_text(errors="replace"))
-            auth = list(self.runtime.glob(".mutter-Xwaylandauth.*"))
-            if not (match and auth and bus.exists() and bus.read_text().strip()):
-                return False
-            self.variables = dict(DISPLAY=match.group(1), XAUTHORITY=str(auth[0]),
-                                  WAYLAND_DISPLAY=str(self.runtime / "wayland-0"),
-                                  DBUS_SESSION_BUS_ADDRESS=bus.read_text().strip())
-            return True
-        if not wait_for(display, 30):
-            raise RuntimeError("gnome-shell did not start its X11 display")
-        close_overview = ["gdbus", "call", "--session", "--dest", "org.gnome.Shell",
-                          "--object-path", "/org/gnome/Shell", "--method",
-                          "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell",
-                          "OverviewActive", "<false>"]
-        overview_active = close_overview[:8] + ["org.freedesktop.DBus.Properties.Get",
-                                                "org.gnome.Shell", "OverviewActive"]
-        # The Overview opens at the end of the start-up, and reads as active
-        # until its closing animation has ended: a window that asks to be
-        # activated before then is not.
-        if not wait_for(lambda: self._running() and
-                        "GNOME Shell started" in self.log.read_text(errors="replace"), 30):
-            raise RuntimeError("gnome-shell did not finish its start-up")
-
-        def overview_closed():
-            subprocess.run(close_overview, env=self.env(), capture_output=True)
-            return "false" in subprocess.run(overview_active, env=self.env(), capture_output=True,
-                                             text=True).stdout
-        if not wait_for(lambda: self._running() and overview_closed(), 30, step=0.2):
-            raise RuntimeError("gnome-shell's Overview could not be closed")
-
-
-class KWin(XWaylandSession):
-    """kwin_wayland 5.27, headless (--virtual) with XWayland. Debian gives
-    the binary a file capability that a container refuses, so a copy of it
-    runs (still named kwin_wayland). Its session command writes the
-    environment it gets (the displays, the session bus) and waits."""
-
-    kind = "kde"
-
-    def _command(self):
-        binary = self.folder / "kwin" / "kwin_wayland"
-        binary.parent.mkdir()
-        shutil.copy(shutil.which("kwin_wayland"), binary)
-        hold = self.folder / "session"
-        hold.write_text(f"#!/bin/sh\nenv > {self.folder}/session-env\nexec sleep 100000\n")
-        hold.chmod(0o755)
-        return ["env", "KWIN_COMPOSE=Q", "dbus-run-session", "--", str(binary), "--virtual",
-                "--xwayland", "--no-lockscreen", "--no-global-shortcuts",
-                "--width", str(self.size[0]), "--height", str(self.size[1]),
-                "--exit-with-session", str(hold)]
-
-    def _wait_ready(self):
-        written = self.folder / "session-env"
-        if not wait_for(lambda: self._running() and written.exists() and
-                        "DISPLAY=" in written.read_text(), 30):
-            raise RuntimeError("kwin_wayland did not start its session")
-        env = dict(line.split("=", 1) for line in written.read_text().splitlines() if "=" in line)
-        self.variables = {k: env[k] for k in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS")
-                          if k in env}
-        self.variables["WAYLAND_DISPLAY"] = str(self.runtime / env.get("WAYLAND_DISPLAY",
-                                                                        "wayland-0"))
-
-    def prevent_focus_stealing(self, level):
-        """Sets the focus-stealing prevention (0 none to 4 extreme, as in
-        System Settings) and has kwin read its configuration again."""
-        config = self.folder / "config"
-        config.mkdir(exist_ok=True)
-        (config / "kwinrc").write_text(f"[Windows]\nFocusStealingPreventionLevel={level}\n")
-        subprocess.run(["gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path",
-                        "/KWin", "--method", "org.kde.KWin.reconfigure"], env=self.env(),
-                       capture_output=True, check=True, timeout=10)
-
-
-class XWaylandDriver(LinuxX11):
+class XWayland(LinuxX11):
     """build/linux/dormo on a desktop's Wayland session, as its users run it:
     DISPLAY and WAYLAND_DISPLAY both set, and Dormo an X11 client of
-    XWayland by its own choice. Input by xdotool on the XWayland display;
-    pixels of the timer window itself."""
+    XWayland by its own choice (the session's environment has no
+    QT_QPA_PLATFORM). Input by xdotool on the XWayland display; pixels of
+    the timer window itself."""
 
-    session = None
-    # The outline is drawn antialiased on a translucent background, and
-    # XWayland gives the window's pixels with its transparent ones black:
-    # what lies beneath is not seen.
+    qt_platform = None
+    pictures = None
+    size = "1280x800"
+    # XWayland's root window shows no pixels, and the window's own have its
+    # transparent ones black: what lies beneath the corners is not seen.
+    screen_pixels = False
     corner = None
-    # xdotool's pointer (XTEST) stays inside XWayland (22.1): X clients get
-    # its clicks, but a window move is the compositor's own, which follows
-    # only its own pointer.
+    # xdotool's pointer (XTEST) stays inside XWayland: X clients get its
+    # clicks, but a window move is the compositor's own, which follows only
+    # its own pointer.
     drags = False
 
     @classmethod
     def available(cls):
-        return shutil.which(cls.session.binary) is not None
-
-    def __init__(self, test_name, size="1280x800"):
-        super().__init__(test_name, size)
-
-    def _make_display(self, size):
-        return self.session(size)
-
-    def env(self):
-        return self.display.env(XDG_CONFIG_HOME=str(self.dir / "config"),
-                                XDG_RUNTIME_DIR=str(self.dir / "runtime"))
-
-    def _window_pixels(self, w):
-        """The window's own pixels (the root window of XWayland shows none)."""
-        return subprocess.run(["import", "-window", w.id, "-depth", "8", "ppm:-"],
-                              env=self.display.env(), capture_output=True, check=True).stdout
-
-    def shot(self, settle=0.3):
-        time.sleep(settle)
-        w = self.timer()
-        if w is None:
-            return None
-        ppm = self._window_pixels(w)
-        self.shot_no += 1
-        self.shots.mkdir(parents=True, exist_ok=True)
-        (self.shots / f"shot{self.shot_no}.ppm").write_bytes(ppm)
-        return Image(ppm)
-
-    def picture(self, name):
-        Image(self._window_pixels(self.timer())).save(self.shots / name)
+        return cls.session_class.available()
 
 
-GnomeShell.binary = "gnome-shell"
-KWin.binary = "kwin_wayland"
-
-
-class Gnome(XWaylandDriver):
+class Gnome(XWayland):
     name = "gnome"
-    session = GnomeShell
+    session_class = sessions.GnomeShell
 
 
-class Kde(XWaylandDriver):
+class Kde(XWayland):
     name = "kde"
-    session = KWin
+    session_class = sessions.KWin
 
 
 DRIVERS = [LinuxX11, Wine, Wayland, Gnome, Kde]
-
-
-def wine_template():
-    """A booted Wine prefix under build/e2e, made once and shared (read-only,
-    by hard links) by the prefixes of the tests."""
-    base = ROOT / "build" / "e2e"
-    base.mkdir(parents=True, exist_ok=True)
-    template = base / "wineprefix"
-    with open(base / ".wineprefix.lock", "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        if not (template / "system.reg").exists():
-            shutil.rmtree(template, ignore_errors=True)
-            env = harness.wine_env(dict(os.environ, DISPLAY=""), template)
-            subprocess.run(["wineboot", "-i"], env=env, capture_output=True, check=True)
-            subprocess.run(["wineserver", "-w"], env=env, check=True)
-    return template

@@ -10,12 +10,10 @@ import json
 import queue
 import subprocess
 import threading
-import time
 
 import pytest
 
-from drivers import wait_for
-from harness import HERE, TOOLS
+from sessions import HERE, wait_for
 
 
 class ScreenReaderBus:
@@ -92,7 +90,7 @@ def dormo_window(bus):
 def test_a_screen_reader_hears_each_state_over_at_spi(driver):
     bus = ScreenReaderBus(driver.dir / "atspi.log")
     try:
-        driver.extra_env.update(DBUS_SESSION_BUS_ADDRESS=bus.address,
+        driver.program_env.update(DBUS_SESSION_BUS_ADDRESS=bus.address,
                                 QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         file1, param1 = driver.probe("one")
         file2, param2 = driver.probe("zero")
@@ -152,17 +150,12 @@ STATE_INVISIBLE, STATE_FOCUSED = 0x8000, 0x4
 EVENT_NAME_CHANGE, EVENT_LIVE_REGION = "800c", "8019"
 
 
-def windows_path(path):
-    return "Z:" + str(path).replace("/", "\\")
-
-
 def msaa_tree(driver):
     """The probe's lines: the client objects of the timer window and of its
     child windows, and the window that has the focus."""
     out = driver.dir / "tree.txt"
     with open(out, "wb") as f:
-        subprocess.run(["wine", str(TOOLS / "accessible-windows.exe"), "tree"], env=driver.env(),
-                       cwd=driver.dir, stdout=f, stderr=subprocess.DEVNULL, timeout=60)
+        driver.wine("accessible-windows.exe", "tree", stdout=f, timeout=60)
     return out.read_bytes().decode("utf-8", "replace").replace("\r", "").splitlines()
 
 
@@ -177,10 +170,9 @@ class WinEvents:
 
     def __init__(self, driver):
         self.file = driver.dir / "events.txt"
-        self.proc = subprocess.Popen(
-            ["wine", str(TOOLS / "accessible-windows.exe"), "watch", windows_path(self.file), "300"],
-            env=driver.env(), cwd=driver.dir, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+        self.proc = driver.prefix.popen(
+            ["wine", "accessible-windows.exe", "watch", driver.windows_name(self.file), "300"],
+            cwd=driver.dir)
         driver.procs.append(self.proc)
         assert wait_for(lambda: self.file.exists() and "ready" in self.file.read_text(), 60), \
             "the event hook is in place"

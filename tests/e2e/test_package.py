@@ -17,13 +17,14 @@ import os
 import shutil
 import subprocess
 import time
-from pathlib import Path
 
 import pytest
 
-import harness
+from sessions import ROOT, wait_for
 
-PACKAGES = harness.ROOT / "build" / "release" / "package"
+pytestmark = [pytest.mark.drivers("linux"), pytest.mark.package]
+
+PACKAGES = ROOT / "build" / "release" / "package"
 MIRROR = os.environ.get("DORMO_DEBIAN_MIRROR", "http://deb.debian.org/debian")
 
 
@@ -54,7 +55,7 @@ def deb():
 @pytest.fixture(scope="module")
 def root(deb):
     """A fresh Debian root with the package installed: its path."""
-    work = harness.ROOT / "build" / "package-test"
+    work = ROOT / "build" / "package-test"
     work.mkdir(parents=True, exist_ok=True)
     path = work / f"root-{os.getpid()}"
     started = time.monotonic()
@@ -70,6 +71,7 @@ def root(deb):
     shutil.rmtree(path)
 
 
+@pytest.mark.slow
 def test_the_package_validates_where_it_is_installed(root):
     for checked in (["desktop-file-validate", root / "usr/share/applications/dormo.desktop"],
                     ["appstreamcli", "validate", "--no-net",
@@ -86,38 +88,25 @@ def test_the_package_validates_where_it_is_installed(root):
     assert "Usage: dormo-poweroff" in _run_in_root(root, "/usr/bin/dormo-poweroff --help", 60)
 
 
-def test_the_installed_program_starts_and_writes_its_settings(root):
-    display = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24",
-                                "-nolisten", "tcp"], stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, text=True)
-    dormo = None
+@pytest.mark.slow
+def test_the_installed_program_starts_and_writes_its_settings(root, x_session):
+    # The X server's abstract socket reaches into the root; the files live
+    # in the root's /tmp.
+    dormo = _in_root(root, f"mkdir -p -m 700 /tmp/runtime && "
+                           f"HOME=/root DISPLAY={x_session.name} QT_QPA_PLATFORM=xcb "
+                           f"XDG_CONFIG_HOME=/tmp/config XDG_RUNTIME_DIR=/tmp/runtime "
+                           f"exec /usr/bin/dormo",
+                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                     start_new_session=True)
     try:
-        name = ":" + display.stdout.readline().strip()
-        env = dict(os.environ, DISPLAY=name)
-        # The X server's abstract socket reaches into the root; the files
-        # live in the root's /tmp.
-        dormo = _in_root(root, f"mkdir -p -m 700 /tmp/runtime && "
-                               f"HOME=/root DISPLAY={name} QT_QPA_PLATFORM=xcb "
-                               f"XDG_CONFIG_HOME=/tmp/config XDG_RUNTIME_DIR=/tmp/runtime "
-                               f"exec /usr/bin/dormo",
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                         start_new_session=True)
-        found = subprocess.run(["timeout", "30", "xdotool", "search", "--sync", "--onlyvisible",
-                                "--name", "^Dormo$"], env=env, capture_output=True, text=True)
-        assert found.returncode == 0, "the window did not appear"
-        window = found.stdout.split()[0]
+        windows = wait_for(x_session.toplevels, 30, step=0.2)
+        assert windows, "the window did not appear"
         settings = root / "tmp/config/dormo/Dormo.INI"
-        end = time.time() + 10
-        while not settings.exists() and time.time() < end:
-            time.sleep(0.1)
+        wait_for(settings.exists, 10)
         assert "[Timer]" in settings.read_text()
-        icon = subprocess.run(["xprop", "-id", window, "_NET_WM_ICON"], env=env,
-                              capture_output=True, text=True).stdout
+        icon = x_session.run("xprop", "-id", windows[0].id, "_NET_WM_ICON")
         assert "not found" not in icon and "Icon (64 x 64)" in icon, icon[:200]
     finally:
-        if dormo is not None and dormo.poll() is None:
+        if dormo.poll() is None:
             os.killpg(dormo.pid, 9)
-        if dormo is not None:
-            dormo.wait(timeout=10)
-        display.terminate()
-        display.wait(timeout=10)
+        dormo.wait(timeout=10)

@@ -15,12 +15,12 @@ import time
 
 import pytest
 
-import harness
+import sessions
 import settings_keys
 from buses import MOCK, Buses
-from drivers import wait_for
+from sessions import wait_for
 
-POWEROFF = harness.DORMO.parent / "dormo-poweroff"
+POWEROFF = sessions.DORMO.parent / "dormo-poweroff"
 LOGIND = "org.freedesktop.login1"
 LOGIND_MANAGER = "org.freedesktop.login1.Manager"
 
@@ -28,6 +28,9 @@ GNOME = "org.gnome.SessionManager"
 PLASMA = "org.kde.Shutdown"
 KSMSERVER = "org.kde.ksmserver"
 XFCE = "org.xfce.SessionManager"
+
+# The Linux program's: its cases run without a session, but are of the linux lane.
+pytestmark = pytest.mark.drivers("linux")
 
 
 def refusal(name, message):
@@ -120,12 +123,11 @@ def test_the_session_is_asked_and_nothing_else(session):
         buses.close()
 
 
-@pytest.mark.drivers("linux")
 def test_test_start_command_2_with_the_defaults_asks_the_gnome_session(driver):
     buses = Buses(portal=False)
     try:
         buses.add_mock(*manager(GNOME))
-        driver.extra_env.update(buses.guarded_env())
+        driver.program_env.update(buses.guarded_env())
         driver.start()
         assert wait_for(lambda: driver.timer() is not None, driver.startup_timeout), \
             "the window comes up"

@@ -12,7 +12,8 @@ import time
 import pytest
 
 import settings_keys
-from drivers import GREEN_BACKGROUND, LIME, RED, YELLOW, wait_for
+from drivers import GREEN_BACKGROUND, LIME, RED, YELLOW
+from sessions import wait_for
 
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
 
@@ -27,13 +28,15 @@ def hidden(driver):
 
 def defaults(driver):
     """The twelve keys a first start writes, from the program's own table."""
-    return settings_keys.fresh_settings(driver.pictures).decode().split("\r\n")[:-1]
+    return settings_keys.fresh_settings(driver.platform).decode().split("\r\n")[:-1]
 
 
 def caption_is(driver, text):
     return lambda: driver.caption() == text
 
 
+@pytest.mark.slow
+@pytest.mark.pictures
 def test_first_start_stepping_idle_commit_and_hand_over(driver):
     t0 = time.time()
     first = driver.start()
@@ -117,11 +120,14 @@ def test_first_start_stepping_idle_commit_and_hand_over(driver):
                            if not line.startswith("Test=")])
     driver.key("Up")
     t_key = time.time()
-    time.sleep(9.3)
-    assert driver.timer() is not None, "still shown 9 seconds after the last input"
-    assert wait_for(hidden(driver), 5, step=0.02), "hidden after the idle time"
+    # The moment of the hide as the session saw it: a driver's look at the
+    # windows may take long under load.
+    hidden_after = driver.session.hidden(driver.timer(), t_key, 20) - t_key
+    print(f"hidden {hidden_after:.2f} s after the last input")
     low, high = driver.idle_hide
-    assert low <= time.time() - t_key <= high, "committed after the idle time"
+    assert hidden_after >= low, f"still shown {low} s after the last input ({hidden_after:.2f} s)"
+    assert hidden_after <= high, f"committed after the idle time ({hidden_after:.2f} s)"
+    assert wait_for(hidden(driver), driver.ui_timeout), "hidden after the idle time"
 
     # A second start right after the hide hands over: the first copy's window
     # comes back paused in the countdown display and takes keys at once; the
@@ -131,7 +137,7 @@ def test_first_start_stepping_idle_commit_and_hand_over(driver):
         f"the second copy ends at once, successfully ({rc}, {took:.1f} s)"
     assert "Test=0" in driver.settings_lines(), "the second copy completed the settings file"
     assert wait_for(shown(driver), driver.ui_timeout), "the running copy's window comes back"
-    assert len(driver.x_windows()) == 1, "only one timer window"
+    assert len(driver.toplevels()) == 1, "only one timer window"
     if driver.name == "wine":
         assert driver.application_windows() == 1, "the second copy left no window"
     assert driver.alive(first), "the first copy still runs"
@@ -180,6 +186,8 @@ def test_context_menu_and_a_command_that_cannot_start(driver):
         "and, through the hook, commits OFF: the program ends"
 
 
+@pytest.mark.slow
+@pytest.mark.pictures
 def test_whole_cycle_in_test_mode(driver):
     parameters, arguments = driver.parameters
     file1, param1 = driver.probe(parameters)
@@ -216,6 +224,7 @@ def test_whole_cycle_in_test_mode(driver):
     print(f"cycle: {t2 - t_commit:.1f} s from the commit to command 2")
 
 
+@pytest.mark.slow
 def test_failed_commands_in_the_final_minute_and_at_zero(driver):
     copy = driver.start(["[Timer]", "TimePause=1", "Test=1", "[AppStart]",
                          f"FileName1={driver.missing('dormo-one')}",
@@ -281,16 +290,24 @@ def test_two_copies_at_once_and_a_crashed_copy(driver):
     assert wait_for(shown(driver), driver.startup_timeout), "a window comes up"
     assert wait_for(lambda: driver.alive(a) + driver.alive(b) == 1, 3), \
         "of two copies started at once exactly one goes on"
-    assert len(driver.x_windows()) == 1, "one window"
+    assert len(driver.toplevels()) == 1, "one window"
     survivor = a if driver.alive(a) else b
     os.kill(survivor.pid, 9)
     survivor.wait()
     assert wait_for(hidden(driver), 3)
-    c = driver.start()
+    file2, param2 = driver.probe("zero")
+    c = driver.start(["[AppStart]", f"FileName2={file2}", f"Param2={param2}"])
     assert wait_for(shown(driver), driver.startup_timeout), \
         "after a crash the next copy takes over the stale lock and socket"
-    driver.run_to_end(10)
-    assert driver.alive(c), "and a further copy hands over to it"
+    # Ten minutes, committed at once: hidden, so that a hand-over shows.
+    driver.key("Up", "Escape")
+    assert wait_for(hidden(driver), driver.ui_timeout), "Escape commits: the window hides"
+    rc, took = driver.run_to_end(driver.handover_timeout + 10)
+    assert rc == 0 and took < driver.handover_timeout, \
+        f"a further copy ends at once, successfully ({rc}, {took:.1f} s)"
+    assert wait_for(shown(driver), driver.ui_timeout), \
+        "it handed over: the running copy's window comes back"
+    assert driver.alive(c), "and that copy still runs"
 
 
 def type_in(driver, window, text):
@@ -298,7 +315,7 @@ def type_in(driver, window, text):
     driver.focus(window)
     assert wait_for(lambda: driver.other_is_active(window), driver.ui_timeout), \
         "the other application is the active window"
-    driver.xdotool("type", "--delay", 50, text)
+    driver.type(text)
 
 
 @pytest.mark.drivers("linux", "wine", "gnome", "kde")
@@ -335,7 +352,7 @@ def test_a_second_start_takes_the_keyboard_from_another_application(driver):
         assert wait_for(driver.timer_is_active, driver.ui_timeout), \
             f"{case}: the timer is the active window"
         if driver.startup_ids:
-            assert driver.window_property(timer_id, "_NET_STARTUP_ID") == f'"{startup_id}"', \
+            assert driver.session.property(timer_id, "_NET_STARTUP_ID") == f'"{startup_id}"', \
                 f"{case}: the launcher's startup id is set on the timer's window"
 
     # Shown, in the setting phase.
@@ -363,7 +380,7 @@ def test_a_second_start_takes_the_keyboard_from_another_application(driver):
     assert driver.shot().shows(RED), "the seconds in red"
     assert driver.other_is_active(o), \
         "the final minute's window leaves the keyboard to the other application"
-    driver.xdotool("type", "--delay", 50, "jkl")
+    driver.type("jkl")
     second_start("final minute", "dormo-test-3_TIME0")
     driver.press("Up")
     assert driver.shot().shows(LIME), "final minute: Up stops the countdown"
@@ -379,14 +396,13 @@ def test_a_second_start_takes_the_keyboard_from_another_application(driver):
         "every key typed in the other application reached it"
 
 
-
 @pytest.mark.drivers("kde")
 def test_a_refused_hand_over_asks_for_attention(driver):
     """KDE Plasma's focus-stealing prevention at its highest level refuses
     the hand-over's activation: the timer, shown above the other application,
     then asks for the user's attention (its urgency hint), and stops once the
     user makes it the active window."""
-    driver.display.prevent_focus_stealing(4)
+    driver.session.prevent_focus_stealing(4)
     other, o = driver.start_other_application("Dormo test")
     file2, param2 = driver.probe("zero")
     driver.start(["[Timer]", "TimePause=60", "[AppStart]",
@@ -394,12 +410,12 @@ def test_a_refused_hand_over_asks_for_attention(driver):
     assert wait_for(shown(driver), driver.startup_timeout), "the window comes up"
     timer_id = int(driver.timer().id)
     type_in(driver, o, "abc")
-    assert not driver.urgent(timer_id)
+    assert not driver.session.urgent(timer_id)
     rc, _ = driver.run_to_end(driver.handover_timeout + 10)
     assert rc == 0
-    assert wait_for(lambda: driver.urgent(timer_id), 1 + driver.ui_timeout), \
+    assert wait_for(lambda: driver.session.urgent(timer_id), 1 + driver.ui_timeout), \
         "refused, the timer asks for attention"
-    assert driver.active_window() == int(o.id), "the other application keeps the keyboard"
+    assert driver.other_is_active(o), "the other application keeps the keyboard"
     driver.focus(driver.timer())
-    assert wait_for(lambda: not driver.urgent(timer_id), driver.ui_timeout), \
+    assert wait_for(lambda: not driver.session.urgent(timer_id), driver.ui_timeout), \
         "active, it stops asking"

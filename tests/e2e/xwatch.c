@@ -5,7 +5,7 @@
  * commit (window unmapped) without polling. Under a window manager a
  * program's window sits inside a frame of the manager's own: a top-level
  * window without a process is watched as a frame, and the windows inside it
- * that carry a process are reported in its place. */
+ * (at any depth) that carry a process are reported in its place. */
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -48,13 +48,11 @@ static int ignore_errors(Display* d, XErrorEvent* e) {
     return 0;
 }
 
-/* A top-level window mapped: itself when it names its process, otherwise the
- * windows inside it that do (a frame), watched from then on. */
-static void top_level_mapped(Display* d, Window w) {
-    if (window_pid(d, w) != 0) {
-        print_event(d, "map", w);
-        return;
-    }
+/* Reports the viewable windows inside `w` that name their process, and
+ * watches the others inside it: a window manager may wrap a program's window
+ * in more than one window of its own (KWin: a frame and a wrapper). Returns
+ * how many it reported. */
+static int watch_inside(Display* d, Window w) {
     XSelectInput(d, w, SubstructureNotifyMask);
     Window root, parent, *children = NULL;
     unsigned int count = 0;
@@ -62,16 +60,29 @@ static void top_level_mapped(Display* d, Window w) {
     if (XQueryTree(d, w, &root, &parent, &children, &count)) {
         for (unsigned int i = 0; i < count; ++i) {
             XWindowAttributes a;
-            if (window_pid(d, children[i]) != 0 && XGetWindowAttributes(d, children[i], &a) &&
-                a.map_state == IsViewable) {
+            if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
+                continue;
+            if (window_pid(d, children[i]) != 0) {
                 print_event(d, "map", children[i]);
                 ++clients;
+            } else {
+                clients += watch_inside(d, children[i]);
             }
         }
         if (children)
             XFree(children);
     }
-    if (clients == 0)
+    return clients;
+}
+
+/* A top-level window mapped: itself when it names its process, otherwise the
+ * windows inside it that do (a frame), watched from then on. */
+static void top_level_mapped(Display* d, Window w) {
+    if (window_pid(d, w) != 0) {
+        print_event(d, "map", w);
+        return;
+    }
+    if (watch_inside(d, w) == 0)
         print_event(d, "map", w);
 }
 
@@ -93,6 +104,8 @@ int main(void) {
             top_level_mapped(d, e.xmap.window);
         else if (e.type == MapNotify && window_pid(d, e.xmap.window) != 0)
             print_event(d, "map", e.xmap.window);
+        else if (e.type == MapNotify)
+            watch_inside(d, e.xmap.window); /* a window manager's, inside a frame */
         else if (e.type == UnmapNotify &&
                  (e.xunmap.event == root || window_pid(d, e.xunmap.window) != 0))
             print_event(d, "unmap", e.xunmap.window);
