@@ -1,6 +1,6 @@
 """Dormo.exe and what real Windows asks of it, checked under Wine: keeping the
 system awake while the countdown runs, the window at another DPI, the
-hand-over to a running copy and the portable zip.
+hand-over to a running copy, the manifest and the portable zip.
 
 Run: python3 -m pytest -q tests/e2e/test_win32_platform.py (after make win32,
 or make win64 where this machine cannot run 32-bit programs).
@@ -10,6 +10,7 @@ import re
 import subprocess
 import threading
 import time
+import xml.etree.ElementTree as ET
 import zipfile
 from pathlib import Path
 
@@ -370,6 +371,33 @@ def test_hand_over_restores_a_minimised_window_to_the_foreground(run, display, w
     assert wait_for(back, 10), probe_window(run, window_probe, "show")["state"]
     rows = probe_window(run, window_probe, "show")
     assert rows["TForm1"][0][2:] == (392, 166)
+
+
+# --- the manifest -----------------------------------------------------------------
+
+# The ids by which a manifest says which versions of Windows the program was
+# made for; Windows applies older compatibility behaviour to a program that
+# does not name its own version.
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}": "Vista",
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "10 and 11",
+}
+
+
+def test_manifest_names_every_windows_from_vista_to_11():
+    data = EXE.read_bytes()
+    start = data.index(b"<?xml")
+    end = data.index(b"</assembly>", start) + len(b"</assembly>")
+    manifest = ET.fromstring(data[start:end])  # well-formed, as Windows' loader wants it
+    found = manifest.findall("{urn:schemas-microsoft-com:compatibility.v1}compatibility/"
+                             "{urn:schemas-microsoft-com:compatibility.v1}application/"
+                             "{urn:schemas-microsoft-com:compatibility.v1}supportedOS")
+    ids = [element.get("Id").lower() for element in found]
+    assert sorted(ids) == sorted(SUPPORTED_OS), \
+        f"supportedOS: {[SUPPORTED_OS.get(i, i) for i in ids]}"
 
 
 # --- the portable zip ------------------------------------------------------------
