@@ -16,7 +16,9 @@ CommandLine Launcher::CommandFor(CommandKind kind) const {
     const std::string editor = platform_.shell.TextEditor();
     if (editor.empty())
         return {path, ""};
-    return {editor, path};
+    // One parameter, also when a folder's name has a blank ("C:\Users\First
+    // Last"); no Windows path holds a quote of its own.
+    return {editor, '"' + path + '"'};
 }
 
 bool Launcher::Launch(CommandKind kind) {

@@ -14,8 +14,8 @@ public:
     // Opens a file as a document in the desktop's application for it, even
     // when the file could also be run as a program. True when it opened.
     virtual bool OpenDocument(const std::string& file) { return Open(file, {}); }
-    // The text editor that opens the settings file, given the file's path as
-    // its parameters. Empty: open the settings file itself with the desktop's
+    // The text editor that opens the settings file, given the file's path in
+    // double quotes as its parameters. Empty: open the settings file itself with the desktop's
     // default application.
     virtual std::string TextEditor() const = 0;
 };

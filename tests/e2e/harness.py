@@ -48,9 +48,10 @@ def sh(*args, **kw):
 
 
 def build_tools():
-    """The X watcher, the Windows probes, and the probe commands that log
-    when they were started, each built once (several test processes may ask
-    at the same time: they take turns under a lock)."""
+    """The X watcher, the Windows probes, the probe commands that log when
+    they were started and the stand-in that logs its command line, each built
+    once (several test processes may ask at the same time: they take turns
+    under a lock)."""
     TOOLS.mkdir(parents=True, exist_ok=True)
     with open(TOOLS / ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
@@ -58,6 +59,8 @@ def build_tools():
                HERE / "xwatch.c", TOOLS / "xwatch")
         _build([f"{MINGW}-gcc", "-O2", "-Wall", "-Werror", "-mwindows", "{src}", "-o", "{out}"],
                HERE / "probe_command.c", TOOLS / "probe.exe")
+        _build([f"{MINGW}-gcc", "-O2", "-Wall", "-Werror", "-mwindows", "{src}", "-o", "{out}"],
+               HERE / "command_line.c", TOOLS / "command-line.exe")
         for name, extra in (("probe", []), ("profile", [f"-I{ROOT / 'tests' / 'profile'}"])):
             _build([f"{MINGW}-g++-posix", "-std=c++20", "-O1", "-static", *extra, "{src}", "-o",
                     "{out}"], HERE / "win32" / f"{name}.cpp", TOOLS / f"{name}-windows.exe",

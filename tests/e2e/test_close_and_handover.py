@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import threading
 import time
+import urllib.parse
 
 import pytest
 
@@ -215,20 +216,24 @@ def test_a_hand_over_to_the_active_copy_keeps_its_idle_count(program):
 
 
 def test_edit_ini_opens_the_settings_file_as_a_document_even_when_executable(work, tools):
-    """Linux only: Windows opens a file by its extension, never by a run bit."""
+    """Linux only: Windows opens a file by its extension, never by a run bit.
+    The file lies in a folder whose name has a blank, as a home folder's may:
+    the desktop's opener gets it as one argument."""
     made = harness.programs(work)[0]
-    run_dir = made.run_dir("edit-ini")
+    run_dir = made.run_dir("edit ini")
     display = harness.Display(wm=True)
     try:
         ini = made.ini(run_dir)
         ini.write_bytes(harness.settings_bytes(["[Timer]", "TimePause=-1"], False))
         ini.chmod(0o755)  # as on a FAT or NTFS stick, or after chmod +x
-        # The desktop's opener, replaced by one that logs what it was given.
+        # The desktop's opener, replaced by one that logs each argument it
+        # was given in brackets.
         bin_dir = run_dir / "bin"
         bin_dir.mkdir(exist_ok=True)
         opened = run_dir / "opened.log"
         opener = bin_dir / "xdg-open"
-        opener.write_text(f'#!/bin/sh\necho "$@" >> "{opened}"\n')
+        opener.write_text(f"#!/bin/sh\n{{ for a in \"$@\"; do printf '[%s]' \"$a\"; done; echo; }}"
+                          f" >> '{opened}'\n")
         opener.chmod(0o755)
         env = dict(made.env(run_dir, display), PATH=f"{bin_dir}:{os.environ['PATH']}")
         env.pop("XDG_CURRENT_DESKTOP", None)
@@ -241,7 +246,10 @@ def test_edit_ini_opens_the_settings_file_as_a_document_even_when_executable(wor
         time.sleep(0.5)
         harness.sh("xdotool", "key", "Down", "Down", "Down", "Return", env=display.env())
         assert wait_until(opened.exists, 10), "the settings file was not opened"
-        assert str(ini) in opened.read_text()
+        arguments = opened.read_text().strip()[1:-1].split("][")
+        assert len(arguments) == 1, f"the opener got {arguments}"
+        url = urllib.parse.urlparse(arguments[0])
+        assert (url.scheme, urllib.parse.unquote(url.path)) == ("file", str(ini)), arguments
         time.sleep(1)
         shown = [w for w, p in display.windows().items() if p not in (0, None)]
         assert shown == [window], "a message box came up"

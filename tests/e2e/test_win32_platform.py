@@ -7,6 +7,7 @@ or make win64 where this machine cannot run 32-bit programs).
 """
 import os
 import re
+import shutil
 import subprocess
 import threading
 import time
@@ -371,6 +372,36 @@ def test_hand_over_restores_a_minimised_window_to_the_foreground(run, display, w
     assert wait_for(back, 10), probe_window(run, window_probe, "show")["state"]
     rows = probe_window(run, window_probe, "show")
     assert rows["TForm1"][0][2:] == (392, 166)
+
+
+# --- the settings editor --------------------------------------------------------
+
+def test_edit_ini_gives_the_editor_the_settings_path_as_one_argument(run, display):
+    """Dormo.exe in a folder whose name has a blank (as "C:\\Users\\First
+    Last" has): "Edit INI file" starts the editor with the settings file's
+    whole path as one argument. A stand-in for notepad.exe beside Dormo.exe
+    logs the command line it was given."""
+    folder = run.dir / "First Last"
+    folder.mkdir()
+    shutil.copy(EXE, folder / "Dormo.exe")
+    shutil.copy(harness.TOOLS / "command-line.exe", folder / "notepad.exe")
+    (folder / "Dormo.INI").write_bytes(
+        harness.settings_bytes(["[Timer]", "TimePause=-1"], crlf=True))
+    run.start(folder / "Dormo.exe")
+    window = wait_for(lambda: visible_dormo(display), 40)
+    assert window, "window not shown"
+    before = set(display.windows())
+    harness.sh("xdotool", "mousemove", "--window", window, "100", "80", "click", "3",
+               env=display.env())
+    assert wait_for(lambda: set(display.windows()) - before, 10), "no context menu"
+    time.sleep(0.5)
+    harness.sh("xdotool", "key", "Down", "Down", "Down", "Return", env=display.env())
+    log = folder / "command-line.log"
+    assert wait_for(lambda: log.exists() and log.read_text().count("\n") == 2, 20), \
+        f"the editor was not started: {sorted(p.name for p in folder.iterdir())}"
+    command_line, arguments = log.read_text().splitlines()
+    ini = "Z:" + str(folder / "Dormo.INI").replace("/", "\\")
+    assert arguments == f"[{ini}]", command_line
 
 
 # --- the manifest -----------------------------------------------------------------
