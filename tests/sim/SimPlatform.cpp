@@ -91,6 +91,12 @@ public:
         int Width() const override { return sim.screenWidth; }
         int Height() const override { return sim.screenHeight; }
         int PixelsPerInch() const override { return sim.pixelsPerInch; }
+        std::vector<Monitor> Monitors() const override {
+            if (sim.monitors)
+                return *sim.monitors;
+            const ScreenRect all{0, 0, sim.screenWidth, sim.screenHeight};
+            return {{all, all}};
+        }
         SimPlatform& sim;
     };
 

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,6 +101,9 @@ public:
     int screenWidth = 1920;
     int screenHeight = 1080;
     int pixelsPerInch = 96;
+    // The desktop's monitors; unset, one monitor of the screen's size, all
+    // of it work area.
+    std::optional<std::vector<Monitor>> monitors;
     int windowWidth = 392;
     int windowHeight = 166;
     std::string settingsPath = "C:\\Program Files\\Dormo\\Dormo.INI";
