@@ -59,6 +59,34 @@ int Win32Screen::PixelsPerInch() const {
 }
 
 // No "Global\" prefix: the name lives in this session's own namespace.
+namespace {
+
+ScreenRect RectOf(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM monitors) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(monitor, &info) == FALSE)
+        return TRUE; // one the system cannot describe (unplugged meanwhile)
+    auto& list = *reinterpret_cast<std::vector<Monitor>*>(monitors);
+    const Monitor found{RectOf(info.rcMonitor), RectOf(info.rcWork)};
+    if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0)
+        list.insert(list.begin(), found);
+    else
+        list.push_back(found);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<Monitor> Win32Screen::Monitors() const {
+    std::vector<Monitor> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
+}
+
 Win32SettingsFile::Win32SettingsFile()
     : path_(SettingsPathBeside(ExecutablePath())),
       lock_(CreateMutexA(nullptr, FALSE, (Title() + ".Settings").c_str())) {}

@@ -10,12 +10,15 @@
 #include "services/Shell.h"
 
 #include <string>
+#include <vector>
 
 class Win32Screen final : public Screen {
 public:
     int Width() const override;
     int Height() const override;
     int PixelsPerInch() const override;
+    // Each display monitor's rectangle and work area, the primary first.
+    std::vector<Monitor> Monitors() const override;
 };
 
 // "Dormo.INI" beside the executable, through GetPrivateProfileStringA and
