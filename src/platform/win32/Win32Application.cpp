@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Application.h"
 
 #include "platform/win32/Win32Failure.h"
+#include "platform/win32/Win32Foreground.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Ticker.h"
 
@@ -106,7 +107,7 @@ int Win32Application::Run() {
         return 0;
     gate_.Started();
     ShowWindow(mainWindow_, SW_SHOW);
-    SetForegroundWindow(mainWindow_);
+    BringToForeground(mainWindow_);
     MSG message{};
     while (!gate_.Ended() && GetMessageA(&message, nullptr, 0, 0) > 0) {
         Hook(message);

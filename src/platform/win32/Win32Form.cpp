@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Form.h"
 
 #include "platform/win32/Win32Failure.h"
+#include "platform/win32/Win32Foreground.h"
 #include "services/FontHeight.h"
 
 namespace {
@@ -242,7 +243,10 @@ void Win32Form::ChangeDpi(int pixelsPerInch, const RECT& suggested) {
 
 void Win32Form::Show() {
     ShowWindow(window_.get(), IsIconic(window_.get()) ? SW_RESTORE : SW_SHOW);
-    SetForegroundWindow(window_.get());
+    // Refused while the user works in another program (the final minute
+    // coming up by itself): the window is on top all the same, and its
+    // taskbar button asks for attention.
+    BringToForeground(window_.get());
 }
 
 void Win32Form::Hide() {
