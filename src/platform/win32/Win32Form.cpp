@@ -1,5 +1,6 @@
 #include "platform/win32/Win32Form.h"
 
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Failure.h"
 #include "platform/win32/Win32Foreground.h"
 #include "services/FontHeight.h"
@@ -205,6 +206,14 @@ Win32Form::Win32Form(Win32Application& application, const Screen& screen)
         AppendMenuA(menu_.get(), MF_STRING, static_cast<UINT_PTR>(entry.item) + 1, text.c_str());
     }
     ApplyOutline();
+    // Built at the system DPI; the window's own differs where the scale
+    // changed since sign-in, or on another monitor: rebuilt as a move to a
+    // monitor of that DPI rebuilds it, in place.
+    if (const auto dpi = DpiToRebuildAt(dpi_, WindowDpi(form))) {
+        RECT now{};
+        GetWindowRect(form, &now);
+        ChangeDpi(*dpi, now);
+    }
 }
 
 void Win32Form::ApplyOutline() {

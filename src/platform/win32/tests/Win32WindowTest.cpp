@@ -1,6 +1,7 @@
 // The Win32 front end's decisions about its window that Wine cannot show:
-// the taskbar flash when the foreground is refused. Built into the unit tests
-// of the Windows build.
+// the taskbar flash when the foreground is refused, and the rebuild at the
+// window's own DPI. Built into the unit tests of the Windows build.
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Foreground.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,34 @@ TEST(Win32Foreground, ARefusedForegroundFlashesTheTaskbarButton) {
         // The taskbar button, until the window comes to the foreground.
         EXPECT_EQ(flash.dwFlags, static_cast<DWORD>(FLASHW_TRAY | FLASHW_TIMERNOFG));
     }
+}
+
+TEST(Win32Dpi, TheWindowIsRebuiltAtItsOwnDpiWhereItDiffers) {
+    struct Case {
+        const char* name;
+        int builtAt;
+        UINT windowDpi;
+        std::optional<int> rebuildAt;
+    };
+    const Case cases[] = {
+        {"the same", 96, 96, std::nullopt},
+        {"scale raised since sign-in", 96, 144, 144},
+        {"scale lowered since sign-in", 144, 120, 120},
+        {"older Windows cannot tell", 144, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DpiToRebuildAt(c.builtAt, c.windowDpi), c.rebuildAt);
+    }
+}
+
+TEST(Win32Dpi, TheSystemTellsAWindowsDpi) {
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    // GetDpiForWindow is found and answers (Wine has it too).
+    EXPECT_GT(WindowDpi(window), 0u);
+    DestroyWindow(window);
 }
 
 } // namespace
