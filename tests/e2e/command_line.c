@@ -1,6 +1,7 @@
 /* A stand-in for a program that Dormo starts with a file's path (the text
  * editor): appends to command-line.log beside itself the command line it was
- * given, then each argument as the C runtime splits it, in brackets. */
+ * given, then on a line of their own the arguments as the C runtime splits
+ * them, each in brackets. */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>

@@ -379,15 +379,21 @@ def test_hand_over_restores_a_minimised_window_to_the_foreground(run, display, w
 def test_edit_ini_gives_the_editor_the_settings_path_as_one_argument(run, display):
     """Dormo.exe in a folder whose name has a blank (as "C:\\Users\\First
     Last" has): "Edit INI file" starts the editor with the settings file's
-    whole path as one argument. A stand-in for notepad.exe beside Dormo.exe
-    logs the command line it was given."""
+    whole path as one argument. The prefix's notepad.exe, which the shell
+    finds for "notepad.exe", is replaced by a stand-in that logs the command
+    line it was given."""
     folder = run.dir / "First Last"
     folder.mkdir()
     shutil.copy(EXE, folder / "Dormo.exe")
-    shutil.copy(harness.TOOLS / "command-line.exe", folder / "notepad.exe")
     (folder / "Dormo.INI").write_bytes(
         harness.settings_bytes(["[Timer]", "TimePause=-1"], crlf=True))
-    run.start(folder / "Dormo.exe")
+    system = run.dir / "prefix" / "drive_c" / "windows" / "system32"
+    # A link shared with the template prefix: replaced, not written into.
+    (system / "notepad.exe").unlink()
+    shutil.copy(harness.TOOLS / "command-line.exe", system / "notepad.exe")
+    # Wine would otherwise run its own notepad, whatever the file there.
+    run.start(folder / "Dormo.exe",
+              WINEDLLOVERRIDES=harness.WINE_DLL_OVERRIDES + ";notepad.exe=n")
     window = wait_for(lambda: visible_dormo(display), 40)
     assert window, "window not shown"
     before = set(display.windows())
@@ -396,9 +402,9 @@ def test_edit_ini_gives_the_editor_the_settings_path_as_one_argument(run, displa
     assert wait_for(lambda: set(display.windows()) - before, 10), "no context menu"
     time.sleep(0.5)
     harness.sh("xdotool", "key", "Down", "Down", "Down", "Return", env=display.env())
-    log = folder / "command-line.log"
+    log = system / "command-line.log"
     assert wait_for(lambda: log.exists() and log.read_text().count("\n") == 2, 20), \
-        f"the editor was not started: {sorted(p.name for p in folder.iterdir())}"
+        "the editor was not started"
     command_line, arguments = log.read_text().splitlines()
     ini = "Z:" + str(folder / "Dormo.INI").replace("/", "\\")
     assert arguments == f"[{ini}]", command_line
