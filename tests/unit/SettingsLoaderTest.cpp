@@ -94,8 +94,7 @@ TEST(SettingsLoader, APlaceOffEveryMonitorMovesOntoTheNearestWorkArea) {
     const Case cases[] = {
         // 1920 - 392 = 1528; the taskbar's top 1040 - 166 = 874.
         {"far off", "PositionTop=5000\r\nPositionLeft=-7000\r\nPositionCenter=0\r\n", 0, 874},
-        {"partly off", "PositionTop=-100\r\nPositionLeft=1700\r\nPositionCenter=0\r\n", 1700,
-         -100},
+        {"partly off", "PositionTop=-100\r\nPositionLeft=1700\r\nPositionCenter=0\r\n", 1700, -100},
         // (1920 - 392) / 2 = 764, (1080 - 166) / 2 = 457.
         {"centred", "PositionTop=5000\r\nPositionLeft=-7000\r\nPositionCenter=1\r\n", 764, 457},
     };
@@ -345,8 +344,7 @@ TEST(SettingsLoader, CommandTwoDefaultsComeFromTheFrontEnd) {
     SimPlatform sim;
     sim.Start(LinuxCommandDefaults());
     EXPECT_EQ(sim.settingsText, FreshFile(true));
-    EXPECT_NE(sim.settingsText.find("FileName2=dormo-poweroff\r\nParam2=\r\n"),
-              std::string::npos);
+    EXPECT_NE(sim.settingsText.find("FileName2=dormo-poweroff\r\nParam2=\r\n"), std::string::npos);
     EXPECT_EQ(sim.form().State().FileName2, "dormo-poweroff");
     EXPECT_EQ(sim.form().State().Param2, "");
 }
