@@ -318,6 +318,8 @@ LRESULT Win32Form::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         application_.RequestClose();
         return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE; // allowed at once, as by the application window
     default:
         return DefWindowProcA(window_.get(), message, wParam, lParam);
     }
