@@ -1,6 +1,7 @@
 #include "DormoApp.h"
 
 #include "SettingsLocation.h"
+#include "launch/CommandWatch.h"
 
 namespace {
 
@@ -21,8 +22,10 @@ DormoApp::DormoApp(QApplication& application)
       LMDLabel1_(window_.LMDLabel1()), Label1_(window_.Label1()), Label2_(window_.Label2()),
       tmUser_([this] { gate_.RunOnceStarted([this] { form_.tmUserTimer(); }); }, true),
       tmMain_([this] { gate_.RunOnceStarted([this] { form_.tmMainTimer(); }); }),
-      form_(Platform{window_, LMDLabel1_, Label1_, Label2_, tmUser_, tmMain_, screen_, settings_,
-                     shell_, dialogs_},
+      tmWatch_([this] { gate_.RunHeld([this] { form_.tmWatchTimer(); }); }, false,
+               CommandWatch::PollInterval),
+      form_(Platform{window_, LMDLabel1_, Label1_, Label2_, tmUser_, tmMain_, tmWatch_, clock_,
+                     screen_, settings_, shell_, dialogs_},
             LinuxCommandDefaults()),
       hook_([this](UserInput input) {
           if (secondCopy_)
@@ -31,6 +34,7 @@ DormoApp::DormoApp(QApplication& application)
           gate_.Run([this, input] { form_.AppOnMessage(input); });
       }),
       activation_([this] { gate_.Run([this] { form_.AppOnActivate(); }); }) {
+    gate_.HoldWhile([this] { return tmWatch_.Running(); });
     dialogs_.SetOwner(window_);
     application_.setQuitOnLastWindowClosed(false);
     application_.installEventFilter(&hook_);
