@@ -1,7 +1,6 @@
 #include "timer/WindowPlacement.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -48,15 +47,10 @@ WindowPosition PlaceOnAMonitor(WindowPosition asked, int width, int height,
     if (monitors.empty() || std::any_of(monitors.begin(), monitors.end(), meets))
         return asked;
     // The first of the nearest, in the order the system lists them.
-    const Monitor* nearest = nullptr;
-    double shortest = std::numeric_limits<double>::infinity();
-    for (const Monitor& m : monitors) {
-        const double distance = SquaredDistance(window, BoxOf(m.area));
-        if (distance < shortest) {
-            shortest = distance;
-            nearest = &m;
-        }
-    }
+    const auto nearest = std::min_element(
+        monitors.begin(), monitors.end(), [&window](const Monitor& a, const Monitor& b) {
+            return SquaredDistance(window, BoxOf(a.area)) < SquaredDistance(window, BoxOf(b.area));
+        });
     const Box work = BoxOf(nearest->workArea);
     return {Inside(window.left, width, work.left, work.right),
             Inside(window.top, height, work.top, work.bottom)};

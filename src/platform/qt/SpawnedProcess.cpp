@@ -57,6 +57,7 @@ std::unique_ptr<SpawnedProcess> SpawnedProcess::Start(const std::string& program
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
