@@ -462,6 +462,19 @@ class Wine(Driver):
                            stdout=f, stderr=subprocess.DEVNULL, timeout=60)
         return out.read_bytes().decode("utf-8", "replace").replace("\r", "").splitlines()
 
+    def query_end_session(self):
+        """Asks Dormo's windows, as a shutdown does, whether the session may
+        end: {class: (answered within two seconds, the answer, milliseconds)}."""
+        out = self.dir / "queryend.txt"
+        with open(out, "wb") as f:
+            subprocess.run(["wine", "probe-windows.exe", "queryend"], env=self.env(),
+                           cwd=self.dir, stdout=f, stderr=subprocess.DEVNULL, timeout=60)
+        answers = {}
+        for line in out.read_bytes().decode().replace("\r", "").splitlines():
+            _, name, sent, answer, ms = line.split()
+            answers[name] = (sent == "1", int(answer), int(ms))
+        return answers
+
     @staticmethod
     def _window(line):
         head, _, text = line.partition(" text=")

@@ -67,8 +67,14 @@ def build_tools():
                    ROOT / "tests" / "profile")
         probe = TOOLS / "probe.sh"
         # One line per start: the Unix time, then each argument in brackets.
+        # As probe.exe: "sleep=S" waits, then logs the time and "[slept]";
+        # "exit=N" ends with status N.
         text = ('#!/bin/sh\nlog=$1; shift\n{ printf %s "$(date +%s.%N)"; '
-                'for a in "$@"; do printf \' [%s]\' "$a"; done; echo; } >> "$log"\n')
+                'for a in "$@"; do printf \' [%s]\' "$a"; done; echo; } >> "$log"\n'
+                'status=0\nfor a in "$@"; do case $a in\n'
+                '  exit=*) status=${a#exit=} ;;\n'
+                '  sleep=*) sleep "${a#sleep=}"; echo "$(date +%s.%N) [slept]" >> "$log" ;;\n'
+                'esac; done\nexit "$status"\n')
         if not probe.exists() or probe.read_text() != text:
             probe.write_text(text)
             probe.chmod(0o755)

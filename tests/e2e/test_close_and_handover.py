@@ -227,8 +227,9 @@ def test_edit_ini_opens_the_settings_file_as_a_document_even_when_executable(wor
         ini.write_bytes(harness.settings_bytes(["[Timer]", "TimePause=-1"], False))
         ini.chmod(0o755)  # as on a FAT or NTFS stick, or after chmod +x
         # The desktop's opener, replaced by one that logs each argument it
-        # was given in brackets.
-        bin_dir = run_dir / "bin"
+        # was given in brackets. Its own folder has no blank: Qt splits the
+        # opener's path at blanks.
+        bin_dir = work / "edit-ini-bin"
         bin_dir.mkdir(exist_ok=True)
         opened = run_dir / "opened.log"
         opener = bin_dir / "xdg-open"

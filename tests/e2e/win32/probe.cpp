@@ -1,7 +1,10 @@
 // Test probe: prints Dormo's windows (the application window, the timer
 // window with its child windows, and its message boxes) one per line:
 // class (\"icon\" after a static control that shows an icon), handle, process, visible, enabled, rectangle,
-// text (UTF-8), styles.
+// text (UTF-8), styles. With "queryend" it asks Dormo's application and timer
+// windows instead whether the session may end, as Windows does at a
+// shutdown, and prints for each: class, whether it answered within two
+// seconds, the answer, the milliseconds it took.
 #include <windows.h>
 
 #include <cstdio>
@@ -59,10 +62,28 @@ BOOL CALLBACK TopLevel(HWND window, LPARAM) {
     return TRUE;
 }
 
+BOOL CALLBACK QueryEnd(HWND window, LPARAM) {
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    const std::string name(className);
+    if ((name != "DormoApplication" && name != "TForm1") || Utf8(window) != "Dormo")
+        return TRUE;
+    DWORD_PTR answer = 0;
+    const DWORD before = GetTickCount();
+    const LRESULT sent = SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, 0,
+                                             SMTO_ABORTIFHUNG, 2000, &answer);
+    std::printf("queryend %s %d %lu %lu\n", className, sent != 0 ? 1 : 0,
+                static_cast<unsigned long>(answer), GetTickCount() - before);
+    return TRUE;
+}
+
 } // namespace
 
-int main() {
-    EnumWindows(TopLevel, 0);
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "queryend")
+        EnumWindows(QueryEnd, 0);
+    else
+        EnumWindows(TopLevel, 0);
     std::fflush(stdout);
     return 0;
 }
