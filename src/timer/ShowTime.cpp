@@ -16,6 +16,25 @@ TimeDisplay DisplayFor(std::int32_t seconds, bool countdown) {
     return {std::to_string(seconds), colors::Red};
 }
 
+namespace {
+
+// "1 minute", "2 minutes": the number as the caption draws it.
+std::string Counted(const std::string& number, const std::string& unit) {
+    return number + " " + unit + (number == "1" ? "" : "s");
+}
+
+} // namespace
+
+std::string SpokenCaption(std::int32_t seconds, bool countdown) {
+    const std::string number = DisplayFor(seconds, countdown).caption;
+    if (!countdown)
+        return seconds == 0 ? "Timer off" : Counted(number, "minute") + " set";
+    if (seconds == 0)
+        return "Time is up";
+    // Above a minute the caption counts started minutes, below it seconds.
+    return Counted(number, seconds > SecondsPerMinute ? "minute" : "second") + " left";
+}
+
 std::string MinutesSecondsText(std::int32_t seconds) {
     const std::int32_t minutes = seconds / SecondsPerMinute;
     const std::int32_t rest = seconds % SecondsPerMinute;

@@ -60,9 +60,17 @@ void TimerLogic::ApplySettings(const LoadedSettings& loaded) {
 }
 
 void TimerLogic::ShowTime(std::int32_t Seconds) {
-    const TimeDisplay display = DisplayFor(Seconds, state_.Running || state_.LastMinute);
+    const bool countdown = state_.Running || state_.LastMinute;
+    const TimeDisplay display = DisplayFor(Seconds, countdown);
     platform_.LMDLabel1.SetCaption(display.caption);
     platform_.LMDLabel1.SetFontColor(display.color);
+    // A screen reader hears of new words only: most countdown ticks redraw
+    // the same minute.
+    std::string words = SpokenCaption(Seconds, countdown);
+    if (words != spokenCaption_) {
+        spokenCaption_ = std::move(words);
+        platform_.LMDLabel1.SetAccessibleName(spokenCaption_);
+    }
 }
 
 void TimerLogic::AppOnMessage(UserInput input) {
@@ -143,7 +151,8 @@ void TimerLogic::tmMainTimer() {
     // while the message is open the countdown goes on with the next ticks, and
     // none of them finds this tick's value again.
     bool refused = false;
-    if (state_.LeftSeconds == FinalMinute) {
+    const bool finalMinuteBegins = state_.LeftSeconds == FinalMinute;
+    if (finalMinuteBegins) {
         state_.LastMinute = true;
         ShowTimer();
         refused = !launcher_.Launch(CommandKind::Command1);
@@ -158,6 +167,9 @@ void TimerLogic::tmMainTimer() {
     }
     platform_.Label2.SetCaption(MinutesSecondsText(state_.LeftSeconds));
     ShowTime(state_.LeftSeconds);
+    // Said once the window is back and names the first second of the minute.
+    if (finalMinuteBegins)
+        platform_.LMDLabel1.Announce(std::string(FinalMinuteAlert));
     if (refused)
         launcher_.ReportFailure();
 }

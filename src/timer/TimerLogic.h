@@ -11,6 +11,7 @@
 #include "timer/UserInput.h"
 
 #include <cstdint>
+#include <string>
 
 class TimerLogic {
 public:
@@ -46,4 +47,5 @@ private:
     Launcher& launcher_;
     Platform platform_;
     CommandDefaults defaults_;
+    std::string spokenCaption_; // the big label's accessible name, as last set
 };

@@ -61,10 +61,12 @@ def build_tools():
                HERE / "probe_command.c", TOOLS / "probe.exe")
         _build([f"{MINGW}-gcc", "-O2", "-Wall", "-Werror", "-mwindows", "{src}", "-o", "{out}"],
                HERE / "command_line.c", TOOLS / "command-line.exe")
-        for name, extra in (("probe", []), ("profile", [f"-I{ROOT / 'tests' / 'profile'}"])):
-            _build([f"{MINGW}-g++-posix", "-std=c++20", "-O1", "-static", *extra, "{src}", "-o",
-                    "{out}"], HERE / "win32" / f"{name}.cpp", TOOLS / f"{name}-windows.exe",
-                   ROOT / "tests" / "profile")
+        for name, extra, libraries in (
+                ("probe", [], []), ("profile", [f"-I{ROOT / 'tests' / 'profile'}"], []),
+                ("accessible", [], ["-loleacc", "-loleaut32", "-lole32", "-luuid"])):
+            _build([f"{MINGW}-g++-posix", "-std=c++20", "-O1", "-static", *extra, "{src}",
+                    *libraries, "-o", "{out}"], HERE / "win32" / f"{name}.cpp",
+                   TOOLS / f"{name}-windows.exe", ROOT / "tests" / "profile")
         probe = TOOLS / "probe.sh"
         # One line per start: the Unix time, then each argument in brackets.
         # As probe.exe: "sleep=S" waits, then logs the time and "[slept]";

@@ -70,6 +70,11 @@ public:
         }
         void SetFontName(const std::string& name) override { sim.Record("font", name); }
         void SetFontHeight(int pixels) override { sim.Record("height", std::to_string(pixels)); }
+        void SetAccessibleName(const std::string& words) override {
+            sim.spoken_ = words;
+            sim.Record("name", words);
+        }
+        void Announce(const std::string& words) override { sim.Record("alert", words); }
         SimPlatform& sim;
     };
 

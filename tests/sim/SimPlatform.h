@@ -27,8 +27,9 @@ class SimPlatform;
 // One thing the program did, in the order it did it.
 struct SimRecord {
     std::string what;   // "caption", "color", "show", "hide", "close", "left", "top",
-                        // "font", "height", "label1", "label2", "tmUser", "tmMain",
-                        // "tmWatch", "open", "message", "error", "write"
+                        // "font", "height", "name", "alert", "label1", "label2",
+                        // "tmUser", "tmMain", "tmWatch", "open", "message", "error",
+                        // "write"
     std::string detail; // the caption, "r,g,b", "start"/"stop", "file|params", ...
     friend bool operator==(const SimRecord&, const SimRecord&) = default;
 };
@@ -83,6 +84,8 @@ public:
 
     std::string caption() const { return caption_; }
     Rgb color() const { return color_; }
+    // The big label's accessible name, as last set.
+    std::string spoken() const { return spoken_; }
     std::string label1() const { return label1_; }
     std::string label2() const { return label2_; }
     bool visible() const { return visible_; }
@@ -169,6 +172,7 @@ private:
 
     std::string caption_;
     Rgb color_{};
+    std::string spoken_;
     std::string label1_;
     std::string label2_;
     bool visible_ = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 struct DisplayCase {
@@ -31,6 +33,21 @@ TEST(ShowTime, CaptionAndColourInBothModes) {
         SCOPED_TRACE(std::to_string(c.seconds) + (c.countdown ? " counting" : " setting"));
         EXPECT_EQ(DisplayFor(c.seconds, c.countdown), (TimeDisplay{c.caption, c.color}));
     }
+}
+
+TEST(ShowTime, SpokenCaptionSaysWhatTheNumberCounts) {
+    const std::tuple<std::int32_t, bool, std::string> cases[] = {
+        {0, false, "Timer off"},         {60, false, "1 minute set"}, // one: no plural
+        {600, false, "10 minutes set"},  {7200, false, "120 minutes set"},
+        {3600, true, "61 minutes left"}, // the caption's number: 3600 div 60 + 1
+        {120, true, "3 minutes left"},   {61, true, "2 minutes left"},
+        {60, true, "60 seconds left"}, // the last minute counts seconds, as drawn
+        {59, true, "59 seconds left"},   {1, true, "1 second left"},
+        {0, true, "Time is up"}, // "OFF" in red: the countdown has ended
+    };
+    for (const auto& [seconds, countdown, words] : cases)
+        EXPECT_EQ(SpokenCaption(seconds, countdown), words)
+            << seconds << (countdown ? " counting" : " setting");
 }
 
 TEST(ShowTime, MinutesAndSecondsOfTheStatusLabel) {

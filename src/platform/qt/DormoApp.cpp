@@ -19,7 +19,8 @@ DormoApp::DormoApp(QApplication& application)
                    gate_.Run([this, item] { form_.MenuClick(item); });
                },
                [this] { Close(); }, [this] { gate_.Run([this] { Close(); }); }}),
-      LMDLabel1_(window_.LMDLabel1()), Label1_(window_.Label1()), Label2_(window_.Label2()),
+      LMDLabel1_(window_.LMDLabel1(), window_.Notice()), Label1_(window_.Label1()),
+      Label2_(window_.Label2()),
       tmUser_([this] { gate_.RunOnceStarted([this] { form_.tmUserTimer(); }); }, true),
       tmMain_([this] { gate_.RunOnceStarted([this] { form_.tmMainTimer(); }); }),
       tmWatch_([this] { gate_.RunHeld([this] { form_.tmWatchTimer(); }); }, false,

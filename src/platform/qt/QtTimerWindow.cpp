@@ -38,7 +38,7 @@ QtTimerWindow::QtTimerWindow(int pixelsPerInch, Handlers handlers, Outline outli
       ppi_(pixelsPerInch), handlers_(std::move(handlers)),
       drawnOutline_(outline == Outline::Drawn || (outline == Outline::Auto && TranslucencyShown())),
       LMDLabel1_(Text(def::LMDLabel1::Caption), this), Label1_(Text(def::Label1::Caption), this),
-      Label2_(Text(def::Label2::Caption), this), PopupMenu1_(this) {
+      Label2_(Text(def::Label2::Caption), this), Notice_(*this), PopupMenu1_(this) {
     setWindowTitle(Text(def::Caption));
     setFixedSize(Scaled(def::ClientWidth), Scaled(def::ClientHeight));
     move(Scaled(def::DesignLeft), Scaled(def::DesignTop));
@@ -60,9 +60,17 @@ QtTimerWindow::QtTimerWindow(int pixelsPerInch, Handlers handlers, Outline outli
     LMDLabel1_.setFont(
         LabelFont(Text(def::LMDLabel1::FontName), Scaled(def::LMDLabel1::FontHeight)));
     LMDLabel1_.installEventFilter(this);
+    LMDLabel1_.setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(&LMDLabel1_);
 
     PlaceStatusLabel(Label1_, def::Label1::Box, def::Label1::FontName, def::Label1::FontHeight);
     PlaceStatusLabel(Label2_, def::Label2::Box, def::Label2::FontName, def::Label2::FontHeight);
+    // Named for what they hold: a label with a name of its own tells no
+    // screen reader of each new text (the window leaves both out anyway).
+    Label1_.setAccessibleName(QStringLiteral("Idle seconds"));
+    Label2_.setAccessibleName(QStringLiteral("Time left"));
+    // Below the visible area, as the status labels: a notice is never seen.
+    Notice_.setGeometry(0, height(), 1, 1);
 
     for (const def::MenuEntry& entry : def::PopupMenu1) {
         const def::MenuItem item = entry.item;
@@ -71,6 +79,13 @@ QtTimerWindow::QtTimerWindow(int pixelsPerInch, Handlers handlers, Outline outli
     }
     if (!drawnOutline_)
         ApplyMask();
+}
+
+QList<QWidget*> QtTimerWindow::AccessibleContent() {
+    QList<QWidget*> content{&LMDLabel1_};
+    if (Notice_.isVisible())
+        content.append(&Notice_);
+    return content;
 }
 
 int QtTimerWindow::Scaled(int designPixels) const {

@@ -5,9 +5,11 @@
 // big label covering it, the two status labels below its visible area and the
 // context menu `PopupMenu1`. A press of the left button on the big label
 // starts the window system's own move. Hidden, the window has no taskbar
-// entry. Owned by the front end's main object for the whole run.
+// entry. The big label takes the keyboard focus, so that a screen reader
+// follows it. Owned by the front end's main object for the whole run.
 #pragma once
 
+#include "TimerAccessibility.h"
 #include "form/TForm1Definition.h"
 #include "services/TimerWindow.h"
 
@@ -37,6 +39,10 @@ public:
     QLabel& LMDLabel1() { return LMDLabel1_; }
     QLabel& Label1() { return Label1_; }
     QLabel& Label2() { return Label2_; }
+    TimerNotice& Notice() { return Notice_; }
+    // What a screen reader finds in the window: the big label, and the
+    // notice while it is up.
+    QList<QWidget*> AccessibleContent();
 
     // Shows the window and asks the window system to make it the active one;
     // on Wayland with `activationToken` (a later copy's), which the
@@ -73,5 +79,6 @@ private:
     QLabel LMDLabel1_;
     QLabel Label1_;
     QLabel Label2_;
+    TimerNotice Notice_;
     QMenu PopupMenu1_;
 };

@@ -1,6 +1,7 @@
 // Dormo on Linux: a sleep timer that switches the computer off.
 #include "AppIcon.h"
 #include "DormoApp.h"
+#include "TimerAccessibility.h"
 
 #include "form/TForm1Definition.h"
 
@@ -29,6 +30,8 @@ bool PreferX11() {
 int main(int argc, char* argv[]) {
     const bool choseX11 = PreferX11();
     QApplication application(argc, argv);
+    // Before any window exists: Qt keeps the interface it first made for one.
+    InstallTimerAccessibility();
     // The commands Dormo starts choose their own platform.
     if (choseX11)
         qunsetenv(PlatformVariable);

@@ -64,12 +64,21 @@ Win32BigLabel::Win32BigLabel(HWND parent, HINSTANCE instance, int pixelsPerInch)
                         Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch), parent,
                         nullptr, instance, this),
         "Dormo cannot create its number's window");
+    accessibility_.emplace(window_);
     RebuildFont();
 }
 
 void Win32BigLabel::SetCaption(const std::string& caption) {
     SetWindowTextA(window_, caption.c_str());
     InvalidateRect(window_, nullptr, FALSE);
+}
+
+void Win32BigLabel::SetAccessibleName(const std::string& words) {
+    accessibility_->SetName(words);
+}
+
+void Win32BigLabel::Announce(const std::string& words) {
+    accessibility_->Announce(words);
 }
 
 void Win32BigLabel::SetFontColor(Rgb color) {
@@ -129,6 +138,14 @@ LRESULT CALLBACK Win32BigLabel::WindowProc(HWND window, UINT message, WPARAM wPa
         break;
     case WM_ERASEBKGND:
         return 1;
+    case WM_GETOBJECT:
+        // The client area's object is ours; other objects are the system's.
+        if (self != nullptr && self->accessibility_ &&
+            static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+            if (const LRESULT object = self->accessibility_->ClientObject(wParam))
+                return object;
+        }
+        break;
     case WM_LBUTTONDOWN:
         // `LMDLabel1MouseDown`: the system's own move, as if the title bar
         // were dragged. The right button opens the context menu instead.
@@ -149,7 +166,7 @@ Win32StatusLabel::Win32StatusLabel(HWND parent, HINSTANCE instance,
     : font_(MakeFont(std::string(fontName), Scaled(fontHeight, pixelsPerInch), DEFAULT_CHARSET)),
       box_(box), fontName_(fontName), fontHeight_(fontHeight) {
     window_ = Required(
-        CreateWindowExA(0, "STATIC", std::string(caption).c_str(), WS_CHILD | WS_VISIBLE,
+        CreateWindowExA(0, "STATIC", std::string(caption).c_str(), WS_CHILD,
                         Scaled(box.left, pixelsPerInch), Scaled(box.top, pixelsPerInch),
                         Scaled(box.width, pixelsPerInch), Scaled(box.height, pixelsPerInch), parent,
                         nullptr, instance, nullptr),
@@ -308,6 +325,11 @@ LRESULT Win32Form::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ACTIVATEAPP:
         application_.ActivateApp(wParam != FALSE);
+        return 0;
+    case WM_SETFOCUS:
+        // The number has the focus, so that a screen reader follows it.
+        if (bigLabel_)
+            SetFocus(bigLabel_->Handle());
         return 0;
     case WM_CONTEXTMENU:
         OpenMenu(lParam);

@@ -6,6 +6,7 @@
 // WinMain; lives until the program ends.
 #pragma once
 
+#include "platform/win32/Win32Accessible.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32Handles.h"
 #include "services/BigLabel.h"
@@ -19,7 +20,8 @@
 #include <string>
 
 // `LMDLabel1`: a child window of its own class that paints its window text in
-// one centred line, opaque black behind it.
+// one centred line, opaque black behind it. It takes the keyboard focus for
+// the form, and to screen readers it is a static text named in words.
 class Win32BigLabel final : public BigLabel {
 public:
     Win32BigLabel(HWND parent, HINSTANCE instance, int pixelsPerInch);
@@ -27,6 +29,9 @@ public:
     void SetFontColor(Rgb color) override;
     void SetFontName(const std::string& name) override;
     void SetFontHeight(int pixels) override;
+    void SetAccessibleName(const std::string& words) override;
+    void Announce(const std::string& words) override;
+    HWND Handle() const { return window_; }
     // The window moved to a monitor of `pixelsPerInch`: the label's box
     // follows, and the font's configured size in points is converted at it.
     // Heights set through SetFontHeight are meant for the start-up DPI.
@@ -40,6 +45,7 @@ private:
     void RebuildFont();
 
     HWND window_ = nullptr; // a child: destroyed with the form
+    std::optional<LabelAccessibility> accessibility_;
     UniqueFont font_;
     UniqueBrush background_;
     COLORREF color_;
@@ -49,7 +55,8 @@ private:
     int dpi_;
 };
 
-// `Label1` and `Label2`: plain static controls.
+// `Label1` and `Label2`: plain static controls, hidden (they lie outside the
+// window's visible area anyway), so that screen readers pass them over.
 class Win32StatusLabel final : public StatusLabel {
 public:
     Win32StatusLabel(HWND parent, HINSTANCE instance, const TForm1Definition::LabelBox& box,
