@@ -10,15 +10,22 @@
 
 #include <optional>
 
+using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+
+// GetDpiForWindow where the system has it; null on older Windows.
+inline GetDpiForWindowCall GetDpiForWindowFound() {
+    static const auto found = [] {
+        HMODULE user32 = GetModuleHandleA("user32.dll");
+        FARPROC call = user32 != nullptr ? GetProcAddress(user32, "GetDpiForWindow") : nullptr;
+        // The system's own way to call what GetProcAddress found.
+        return reinterpret_cast<GetDpiForWindowCall>(reinterpret_cast<void*>(call));
+    }();
+    return found;
+}
+
 // The window's DPI; 0 where the system cannot tell.
 inline UINT WindowDpi(HWND window) {
-    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = [] {
-        HMODULE user32 = GetModuleHandleA("user32.dll");
-        FARPROC found = user32 != nullptr ? GetProcAddress(user32, "GetDpiForWindow") : nullptr;
-        // The system's own way to call what GetProcAddress found.
-        return reinterpret_cast<GetDpiForWindowCall>(reinterpret_cast<void*>(found));
-    }();
+    const GetDpiForWindowCall getDpiForWindow = GetDpiForWindowFound();
     return getDpiForWindow != nullptr ? getDpiForWindow(window) : 0;
 }
 

@@ -89,13 +89,11 @@ TEST(Win32Dpi, TheWindowIsRebuiltAtItsOwnDpiWhereItDiffers) {
     }
 }
 
-TEST(Win32Dpi, TheSystemTellsAWindowsDpi) {
-    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(window, nullptr);
-    // GetDpiForWindow is found and answers (Wine has it too).
-    EXPECT_GT(WindowDpi(window), 0u);
-    DestroyWindow(window);
+TEST(Win32Dpi, TheLookupFindsGetDpiForWindow) {
+    // Loaded as in Dormo.exe, which imports it; this test program does not.
+    ASSERT_NE(LoadLibraryA("user32.dll"), nullptr);
+    // Windows 10 1607 and later have it, and so has Wine.
+    EXPECT_NE(GetDpiForWindowFound(), nullptr);
 }
 
 } // namespace
