@@ -41,6 +41,10 @@ void TForm1::tmMainTimer() {
     Run([this] { logic_.tmMainTimer(); });
 }
 
+void TForm1::tmWatchTimer() {
+    Run([this] { launcher_.tmWatchTimer(); });
+}
+
 void TForm1::StartCommand11Click() {
     Run([this] { launcher_.StartCommand11Click(); });
 }

@@ -33,9 +33,10 @@ public:
     // The program became the active application; delivered on a later turn of
     // the loop than the activation itself. Ignored until hooked.
     void AppOnActivate();
-    // Ticks of `tmUser` and `tmMain`.
+    // Ticks of `tmUser`, `tmMain` and `tmWatch`.
     void tmUserTimer();
     void tmMainTimer();
+    void tmWatchTimer();
     // Context menu items of `PopupMenu1`.
     void StartCommand11Click();
     void StartCommand21Click();

@@ -16,7 +16,9 @@ CommandLine Launcher::CommandFor(CommandKind kind) const {
     const std::string editor = platform_.shell.TextEditor();
     if (editor.empty())
         return {path, ""};
-    return {editor, path};
+    // One parameter, also when a folder's name has a blank ("C:\Users\First
+    // Last"); no Windows path holds a quote of its own.
+    return {editor, '"' + path + '"'};
 }
 
 bool Launcher::Launch(CommandKind kind) {
@@ -27,7 +29,25 @@ bool Launcher::Launch(CommandKind kind) {
     // its permissions say.
     if (kind == CommandKind::SettingsEditor && platform_.shell.TextEditor().empty())
         return platform_.shell.OpenDocument(command.file);
-    return platform_.shell.Open(command.file, command.parameters);
+    if (kind != CommandKind::Command2)
+        return platform_.shell.Open(command.file, command.parameters);
+    WatchedStart start = platform_.shell.OpenWatched(command.file, command.parameters);
+    if (start.process) {
+        watch_.emplace(std::move(start.process), platform_.clock.Now());
+        platform_.tmWatch.Start();
+    }
+    return start.started;
+}
+
+void Launcher::tmWatchTimer() {
+    const CommandWatch::Verdict verdict =
+        watch_ ? watch_->Poll(platform_.clock.Now()) : CommandWatch::Verdict::Over;
+    if (verdict == CommandWatch::Verdict::Watching)
+        return;
+    watch_.reset();
+    platform_.tmWatch.Stop();
+    if (verdict == CommandWatch::Verdict::Failed)
+        ReportFailure();
 }
 
 void Launcher::ReportFailure() {

@@ -1,12 +1,15 @@
 // Starts command 1, command 2 and the settings editor through the shell and
-// reports a start that the shell refused. Reads the commands from the values
+// reports a start that the shell refused, or a command 2 whose process ends
+// with a failure within the watch time. Reads the commands from the values
 // of the settings file that the program's `TimerState` holds; lives as long
 // as the window.
 #pragma once
 
+#include "launch/CommandWatch.h"
 #include "services/Platform.h"
 #include "settings/SettingsValues.h"
 
+#include <optional>
 #include <string>
 
 // What `StartCommand` starts: command 1, command 2 or the settings editor.
@@ -34,7 +37,9 @@ public:
     // The file and parameters of a kind; the editor's path is built anew.
     CommandLine CommandFor(CommandKind kind) const;
     // Asks the shell to open the kind's file. True when it started or when the
-    // file is empty (nothing to start); false when the shell refused.
+    // file is empty (nothing to start); false when the shell refused. The
+    // process of a command 2 is watched (`tmWatch` runs) until the watch is
+    // over; a later command 2 replaces the watch of an earlier one.
     bool Launch(CommandKind kind);
     // Shows the refusal message and waits until it is dismissed.
     void ReportFailure();
@@ -45,7 +50,13 @@ public:
     void StartCommand21Click() { StartCommand(CommandKind::Command2); }
     void EditINIfile1Click() { StartCommand(CommandKind::SettingsEditor); }
 
+    // A tick of `tmWatch`: looks at the watched command 2. Once the watch is
+    // over the ticker stops, and a failure is reported; after a close the
+    // program then ends when the message is dismissed.
+    void tmWatchTimer();
+
 private:
     const SettingsValues& state_;
     Platform platform_;
+    std::optional<CommandWatch> watch_;
 };

@@ -1,9 +1,11 @@
 // Everything the timer logic, the settings and the launcher may call: the
-// window and its components, the screen, the settings file, the shell and the
-// dialogs. A front end owns the services; this only refers to them.
+// window and its components, the tickers and the clock, the screen, the
+// settings file, the shell and the dialogs. A front end owns the services;
+// this only refers to them.
 #pragma once
 
 #include "services/BigLabel.h"
+#include "services/Clock.h"
 #include "services/Dialogs.h"
 #include "services/Screen.h"
 #include "services/SettingsFile.h"
@@ -19,6 +21,10 @@ struct Platform {
     StatusLabel& Label2;
     Ticker& tmUser;
     Ticker& tmMain;
+    // Polls a started command while it is watched; its ticks keep coming
+    // after the close, until the watch is over.
+    Ticker& tmWatch;
+    const Clock& clock;
     const Screen& screen;
     SettingsFile& settings;
     Shell& shell;

@@ -1,6 +1,7 @@
-// A one-second ticker of the window (`tmUser`, `tmMain`). Ticks arrive through
-// the event loop. Starting a running ticker or stopping a stopped one changes
-// nothing; a start begins a new schedule, the first tick a second later.
+// A ticker of the window: `tmUser` and `tmMain` tick once a second, `tmWatch`
+// more often while a started command is watched. Ticks arrive through the
+// event loop. Starting a running ticker or stopping a stopped one changes
+// nothing; a start begins a new schedule, the first tick one period later.
 #pragma once
 
 class Ticker {

@@ -3,6 +3,7 @@
 #include "services/FontHeight.h"
 #include "settings/SettingsError.h"
 #include "timer/ShowTime.h"
+#include "timer/WindowPlacement.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -49,8 +50,12 @@ void TimerLogic::ApplySettings(const LoadedSettings& loaded) {
         platform_.window.SetLeft(platform_.screen.Width() / 2 - platform_.window.Width() / 2);
         platform_.window.SetTop(platform_.screen.Height() / 2 - platform_.window.Height() / 2);
     } else {
-        platform_.window.SetTop(place.top);
-        platform_.window.SetLeft(place.left);
+        // A place on no monitor (one unplugged since) moves onto the nearest.
+        const WindowPosition placed =
+            PlaceOnAMonitor({place.left, place.top}, platform_.window.Width(),
+                            platform_.window.Height(), platform_.screen.Monitors());
+        platform_.window.SetTop(placed.top);
+        platform_.window.SetLeft(placed.left);
     }
 }
 

@@ -538,6 +538,15 @@ class Wine(Driver):
             raise RuntimeError(f"the window probe {args} ended with {status}")
         return out.read_bytes().decode("utf-8", "replace").replace("\r", "").splitlines()
 
+    def query_end_session(self):
+        """Asks Dormo's windows, as a shutdown does, whether the session may
+        end: {class: (answered within two seconds, the answer, milliseconds)}."""
+        answers = {}
+        for line in self.probe_windows("queryend"):
+            _, name, sent, answer, ms = line.split()
+            answers[name] = (sent == "1", int(answer), int(ms))
+        return answers
+
     @staticmethod
     def windows_name(path):
         """A file of this machine as the prefix's programs name it (Wine's Z: drive)."""

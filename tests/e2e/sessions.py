@@ -106,15 +106,18 @@ class Window:
 # --- the tools the sessions and the tests build ------------------------------
 
 def build_tools():
-    """The X watcher, the Windows probes, and the probe commands that log
-    when they were started, each built once (several test processes may ask
-    at the same time: they take turns under a lock)."""
+    """The X watcher, the Windows probes, the probe commands that log when
+    they were started and the stand-in that logs its command line, each built
+    once (several test processes may ask at the same time: they take turns
+    under a lock)."""
     TOOLS.mkdir(parents=True, exist_ok=True)
     with _tools_lock():
         _build(["gcc", "-O2", "-Wall", "-Werror", "{src}", "-lX11", "-o", "{out}"],
                HERE / "xwatch.c", TOOLS / "xwatch")
         _build([f"{MINGW}-gcc", "-O2", "-Wall", "-Werror", "-mwindows", "{src}", "-o", "{out}"],
                HERE / "probe_command.c", TOOLS / "probe.exe")
+        _build([f"{MINGW}-gcc", "-O2", "-Wall", "-Werror", "-mwindows", "{src}", "-o", "{out}"],
+               HERE / "command_line.c", TOOLS / "command-line.exe")
         # The Windows probes, each from its source with the libraries it names.
         for name, extra, libraries in (
                 ("probe", [], ["-lgdi32", "-lversion"]),
@@ -125,8 +128,14 @@ def build_tools():
                    TOOLS / f"{name}-windows.exe", ROOT / "tests" / "profile")
         probe = TOOLS / "probe.sh"
         # One line per start: the Unix time, then each argument in brackets.
+        # As probe.exe: "sleep=S" waits, then logs the time and "[slept]";
+        # "exit=N" ends with status N.
         text = ('#!/bin/sh\nlog=$1; shift\n{ printf %s "$(date +%s.%N)"; '
-                'for a in "$@"; do printf \' [%s]\' "$a"; done; echo; } >> "$log"\n')
+                'for a in "$@"; do printf \' [%s]\' "$a"; done; echo; } >> "$log"\n'
+                'status=0\nfor a in "$@"; do case $a in\n'
+                '  exit=*) status=${a#exit=} ;;\n'
+                '  sleep=*) sleep "${a#sleep=}"; echo "$(date +%s.%N) [slept]" >> "$log" ;;\n'
+                'esac; done\nexit "$status"\n')
         if not probe.exists() or probe.read_text() != text:
             probe.write_text(text)
             probe.chmod(0o755)

@@ -10,6 +10,7 @@ Command 1 and command 2 are probes that log when they start ("one" and
 import os
 import threading
 import time
+import urllib.parse
 
 import pytest
 
@@ -143,22 +144,33 @@ def test_a_hand_over_to_the_active_copy_keeps_its_idle_count(driver):
 
 @pytest.mark.drivers("linux")
 def test_edit_ini_opens_the_settings_file_as_a_document_even_when_executable(driver):
-    """Linux only: Windows opens a file by its extension, never by a run bit."""
-    driver.write_settings(["[Timer]", "TimePause=-1"])
-    driver.settings_path.chmod(0o755)  # as on a FAT or NTFS stick, or after chmod +x
-    # The desktop's opener, replaced by one that logs what it was given.
+    """Linux only: Windows opens a file by its extension, never by a run bit.
+    The file lies in a folder whose name has a blank, as a home folder's may:
+    the desktop's opener gets it as one argument."""
+    place = "edit ini"
+    ini = driver.settings_file(place)
+    driver.write_settings(["[Timer]", "TimePause=-1"], place)
+    ini.chmod(0o755)  # as on a FAT or NTFS stick, or after chmod +x
+    # The desktop's opener, replaced by one that logs each argument it was
+    # given in brackets. Its own folder has no blank: Qt splits the opener's
+    # path at blanks.
     bin_dir = driver.dir / "bin"
     bin_dir.mkdir()
     opened = driver.dir / "opened.log"
     opener = bin_dir / "xdg-open"
-    opener.write_text(f'#!/bin/sh\necho "$@" >> "{opened}"\n')
+    opener.write_text(f"#!/bin/sh\n{{ for a in \"$@\"; do printf '[%s]' \"$a\"; done; echo; }}"
+                      f" >> '{opened}'\n")
     opener.chmod(0o755)
     after = time.time()
-    driver.start(env={"PATH": f"{bin_dir}:{os.environ['PATH']}", "XDG_CURRENT_DESKTOP": None})
+    driver.start(place=place,
+                 env={"PATH": f"{bin_dir}:{os.environ['PATH']}", "XDG_CURRENT_DESKTOP": None})
     window, _ = program_map(driver, after)
     driver.menu(3)
     assert wait_for(opened.exists, 10, step=0.2), "the settings file was not opened"
-    assert str(driver.settings_path) in opened.read_text()
+    arguments = opened.read_text().strip()[1:-1].split("][")
+    assert len(arguments) == 1, f"the opener got {arguments}"
+    url = urllib.parse.urlparse(arguments[0])
+    assert (url.scheme, urllib.parse.unquote(url.path)) == ("file", str(ini)), arguments
     time.sleep(1)
     shown = [w for w, p in driver.session.mapped().items() if p not in (0, None)]
     assert shown == [window], "a message box came up"

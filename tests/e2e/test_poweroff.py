@@ -123,10 +123,13 @@ def test_the_session_is_asked_and_nothing_else(session):
         buses.close()
 
 
-def test_test_start_command_2_with_the_defaults_asks_the_gnome_session(driver):
+@pytest.mark.parametrize("refuses", [False, True], ids=["accepts", "refuses"])
+def test_test_start_command_2_with_the_defaults_asks_the_gnome_session(driver, refuses):
+    """The session's refusal ends dormo-poweroff with status 1, which Dormo
+    watches for and reports; an acceptance is left alone."""
     buses = Buses(portal=False)
     try:
-        buses.add_mock(*manager(GNOME))
+        buses.add_mock(*(manager(GNOME, Shutdown=LOCKED_DOWN) if refuses else manager(GNOME)))
         driver.program_env.update(buses.guarded_env())
         driver.start()
         assert wait_for(lambda: driver.timer() is not None, driver.startup_timeout), \
@@ -136,9 +139,12 @@ def test_test_start_command_2_with_the_defaults_asks_the_gnome_session(driver):
             line for line in driver.settings_lines() if line.startswith(("FileName2", "Param2"))]
         driver.menu(2)
         assert wait_for(buses.calls, 10), '"Test Start Command 2" asks the session'
-        time.sleep(1)  # and nothing after it
+        if refuses:
+            assert wait_for(driver.boxes, 5 + driver.ui_timeout), "the refusal is reported"
+        else:
+            time.sleep(1)  # and nothing after it
+            assert not driver.boxes(), "no failure message"
         assert buses.calls() == {GNOME: [("Shutdown", [])]}
         assert buses.systemctl_log() == []
-        assert not driver.boxes(), "no failure message"
     finally:
         buses.close()

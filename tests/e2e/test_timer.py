@@ -1,7 +1,8 @@
 """The timer as a user meets it, on every front end: first start, stepping with
 keys and wheel, dragging, the idle commit, handing over to a running copy, the
 context menu, the final minute and zero in test mode, commands that cannot
-start, a malformed number, two copies at once.
+start, a command 2 that fails after its start or runs on, a saved place off
+the screen, a malformed number, two copies at once.
 
 Each test drives the real program through its `driver` (drivers.py); where a
 driver can read texts (captions, message boxes) the test checks them too.
@@ -248,6 +249,104 @@ def test_failed_commands_in_the_final_minute_and_at_zero(driver):
     driver.dismiss_box("Return")
     assert wait_for(lambda: driver.gone(copy), driver.end_timeout), \
         "once it is dismissed the program ends"
+
+
+def answers_the_end_at_once(driver):
+    """Under Wine: both of Dormo's windows allow the session's end at once."""
+    answers = driver.query_end_session()
+    assert set(answers) == {"DormoApplication", "TForm1"}, answers
+    assert all(sent and answer == 1 and ms < 1000 for sent, answer, ms in answers.values()), \
+        answers
+
+
+@pytest.mark.slow
+@pytest.mark.drivers("linux", "wine")
+def test_command_2_failing_after_its_start_is_reported(driver):
+    """A command 2 that starts and then exits with 1: "Test Start Command 2"
+    shows the failure while the timer goes on; at zero the failure is shown
+    and the program ends once it is dismissed."""
+    file2, param2 = driver.probe("exit=1")
+    copy = driver.start(["[Timer]", "TimePause=60", "Test=1", "[AppStart]",
+                         f"FileName2={file2}", f"Param2={param2}"])
+    assert wait_for(shown(driver), driver.startup_timeout), \
+        f"the window comes up {driver.diagnose()}"
+    driver.menu(2)
+    assert wait_for(lambda: len(driver.probe_log()) == 1, driver.ui_timeout), \
+        '"Test Start Command 2" starts command 2'
+    assert wait_for(driver.boxes, 5 + driver.ui_timeout), "its failure is reported"
+    if driver.reads_text:
+        assert driver.boxes()[0].text == "Ошибка!||Неправильные параметры командной строки."
+    driver.dismiss_box("Return")
+    assert wait_for(lambda: not driver.boxes(), driver.ui_timeout), "Enter closes the message"
+    assert driver.timer() is not None and driver.alive(copy), "the timer goes on"
+
+    driver.key("Up", "Escape")  # one minute, taken at once
+    assert wait_for(lambda: len(driver.probe_log()) == 2, 61 + 5 + driver.ui_timeout), \
+        "command 2 is started at zero"
+    assert wait_for(driver.boxes, 5 + driver.ui_timeout), "its failure is reported at zero"
+    time.sleep(1.5)
+    assert driver.boxes() and driver.alive(copy), "the message waits, and the program with it"
+    if driver.name == "wine":
+        answers_the_end_at_once(driver)
+    driver.dismiss_box("Return")
+    assert wait_for(lambda: driver.gone(copy), driver.end_timeout), \
+        "once it is dismissed the program ends"
+
+
+@pytest.mark.slow
+@pytest.mark.drivers("linux", "wine")
+def test_command_2_running_on_ends_the_program_after_the_watch(driver):
+    """A command 2 that keeps running: the program ends some five seconds
+    after starting it, without a message, and the command runs on."""
+    file2, param2 = driver.probe("sleep=12")
+    copy = driver.start(["[Timer]", "TimePause=1", "Test=1", "[AppStart]",
+                         f"FileName2={file2}", f"Param2={param2}"])
+    assert wait_for(shown(driver), driver.startup_timeout), \
+        f"the window comes up {driver.diagnose()}"
+    driver.key("Up")
+    assert wait_for(lambda: driver.probe_log(), 3 + 61 + 5 + driver.ui_timeout), \
+        "command 2 is started at zero"
+    started = driver.probe_log()[0][0]
+    if driver.name == "wine":
+        answers_the_end_at_once(driver)
+    assert not driver.boxes(), "no message"
+    assert wait_for(lambda: driver.gone(copy), 5 + driver.end_timeout, step=0.05), \
+        "the program ends after the watch"
+    ended = time.time()
+    # The watch starts before the command writes its line, as it starts.
+    assert 3 <= ended - started <= 5 + driver.end_timeout, \
+        f"ended {ended - started:.1f} s after command 2's start"
+    assert wait_for(lambda: len(driver.probe_log()) == 2, 12 + 5), \
+        "command 2 ran on after the program ended"
+
+
+# Saved places and where the window comes up on the 1024 x 768 screen, all of
+# it work area: off the screen onto its nearest edge (1024 - 392 = 632,
+# 768 - 166 = 602), partly off where it was set.
+PLACES = [
+    ((5000, -5000), (632, 0)),
+    ((-3000, 3000), (0, 602)),
+    ((50, -100), (50, -100)),
+]
+
+
+@pytest.mark.drivers("linux", "wine")
+def test_a_saved_place_off_the_screen_comes_onto_it(driver):
+    if driver.name == "wine":
+        # Wine's windows unmanaged: openbox would move a window that Wine
+        # places partly off the screen back onto it, as no Windows does.
+        assert driver.wine("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed",
+                           "/t", "REG_SZ", "/d", "N", "/f") == 0
+    for (left, top), placed in PLACES:
+        # Left alone, the window takes "OFF" after the idle time: the end.
+        copy = driver.start(["[Timer]", "TimePause=8", "PositionCenter=0",
+                             f"PositionLeft={left}", f"PositionTop={top}"])
+        assert wait_for(shown(driver), driver.startup_timeout), \
+            f"the window comes up {driver.diagnose()}"
+        w = driver.timer()
+        assert (w.x, w.y) == placed, f"PositionLeft={left}, PositionTop={top}: at {w.x}, {w.y}"
+        assert f"PositionLeft={left}" in driver.settings_lines(), "the file keeps its place"
+        assert wait_for(lambda: driver.gone(copy), 9 + driver.end_timeout), "it ends by itself"
 
 
 # A value the integer conversion rejects: the settings lines, the file that

@@ -1,15 +1,17 @@
 """Dormo.exe and what real Windows asks of it, checked under Wine: keeping the
 system awake while the countdown runs, the window at another DPI, the
-hand-over to a running copy and the portable zip.
+hand-over to a running copy, the manifest and the portable zip.
 
 The window's states and rectangles are read by the window probe
 (tests/e2e/win32/probe.cpp) inside the test's prefix.
 """
 import io
 import re
+import shutil
 import subprocess
 import threading
 import time
+import xml.etree.ElementTree as ET
 import zipfile
 
 import pytest
@@ -217,6 +219,60 @@ def test_hand_over_restores_a_minimised_window_to_the_foreground(driver):
     assert wait_for(back, 10, step=0.2), probe_window(driver, "show")["state"]
     rows = probe_window(driver, "show")
     assert rows["TForm1"][0][2:] == (392, 166)
+
+
+# --- the settings editor --------------------------------------------------------
+
+def test_edit_ini_gives_the_editor_the_settings_path_as_one_argument(driver):
+    """Dormo.exe in a folder whose name has a blank (as "C:\\Users\\First
+    Last" has): "Edit INI file" starts the editor with the settings file's
+    whole path as one argument. The prefix's notepad.exe, which the shell
+    finds for "notepad.exe", is replaced by a stand-in that logs the command
+    line it was given."""
+    place = "First Last"
+    driver.write_settings(["[Timer]", "TimePause=-1"], place)
+    system = driver.dir / "prefix" / "drive_c" / "windows" / "system32"
+    # A link shared with the template prefix: replaced, not written into.
+    (system / "notepad.exe").unlink()
+    shutil.copy(sessions.TOOLS / "command-line.exe", system / "notepad.exe")
+    # Wine would otherwise run its own notepad, whatever the file there.
+    driver.start(place=place,
+                 env={"WINEDLLOVERRIDES": sessions.WINE_DLL_OVERRIDES + ";notepad.exe=n"})
+    assert wait_for(lambda: visible_dormo(driver), driver.startup_timeout, step=0.2), \
+        "window not shown"
+    driver.menu(3)
+    log = system / "command-line.log"
+    assert wait_for(lambda: log.exists() and log.read_text().count("\n") == 2, 20), \
+        "the editor was not started"
+    command_line, arguments = log.read_text().splitlines()
+    assert arguments == f"[{driver.windows_name(driver.settings_file(place))}]", command_line
+
+
+# --- the manifest -----------------------------------------------------------------
+
+# The ids by which a manifest says which versions of Windows the program was
+# made for; Windows applies older compatibility behaviour to a program that
+# does not name its own version.
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}": "Vista",
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "10 and 11",
+}
+
+
+def test_manifest_names_every_windows_from_vista_to_11():
+    data = sessions.DORMO_EXE.read_bytes()
+    start = data.index(b"<?xml")
+    end = data.index(b"</assembly>", start) + len(b"</assembly>")
+    manifest = ET.fromstring(data[start:end])  # well-formed, as Windows' loader wants it
+    found = manifest.findall("{urn:schemas-microsoft-com:compatibility.v1}compatibility/"
+                             "{urn:schemas-microsoft-com:compatibility.v1}application/"
+                             "{urn:schemas-microsoft-com:compatibility.v1}supportedOS")
+    ids = [element.get("Id").lower() for element in found]
+    assert sorted(ids) == sorted(SUPPORTED_OS), \
+        f"supportedOS: {[SUPPORTED_OS.get(i, i) for i in ids]}"
 
 
 # --- the portable zip ------------------------------------------------------------

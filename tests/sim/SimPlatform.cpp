@@ -3,6 +3,7 @@
 #include "settings/ProfileText.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -14,6 +15,11 @@ std::string ColorText(Rgb c) {
 
 constexpr long long TickMs = TForm1Definition::TickerInterval.count();
 
+const char* Name(int ticker) {
+    constexpr const char* names[] = {"tmUser", "tmMain", "tmWatch"};
+    return names[ticker];
+}
+
 } // namespace
 
 // The services behind the seam, each forwarding to the simulation.
@@ -21,7 +27,7 @@ class SimPlatform::Services {
 public:
     explicit Services(SimPlatform& sim)
         : window(sim), label(sim), label1(sim, 1), label2(sim, 2), user(sim, 0), main(sim, 1),
-          screen(sim), settings(sim), shell(sim), dialogs(sim) {}
+          watch(sim, Watch), clock(sim), screen(sim), settings(sim), shell(sim), dialogs(sim) {}
 
     struct Window final : TimerWindow {
         explicit Window(SimPlatform& s) : sim(s) {}
@@ -91,11 +97,38 @@ public:
         int index;
     };
 
+    struct ClockImpl final : Clock {
+        explicit ClockImpl(SimPlatform& s) : sim(s) {}
+        std::chrono::milliseconds Now() const override {
+            return std::chrono::milliseconds{sim.nowMs_};
+        }
+        SimPlatform& sim;
+    };
+
+    // A started process that ends when the test's script says.
+    struct Process final : ProcessWatch {
+        Process(SimPlatform& s, ProcessEnd e) : sim(s), end(e), startedMs(s.nowMs_) {}
+        std::optional<int> ExitStatus() override {
+            if (end.afterMs < 0 || sim.nowMs_ < startedMs + end.afterMs)
+                return std::nullopt;
+            return end.status;
+        }
+        SimPlatform& sim;
+        ProcessEnd end;
+        long long startedMs;
+    };
+
     struct ScreenImpl final : Screen {
         explicit ScreenImpl(SimPlatform& s) : sim(s) {}
         int Width() const override { return sim.screenWidth; }
         int Height() const override { return sim.screenHeight; }
         int PixelsPerInch() const override { return sim.pixelsPerInch; }
+        std::vector<Monitor> Monitors() const override {
+            if (sim.monitors)
+                return *sim.monitors;
+            const ScreenRect all{0, 0, sim.screenWidth, sim.screenHeight};
+            return {{all, all}};
+        }
         SimPlatform& sim;
     };
 
@@ -128,6 +161,13 @@ public:
             sim.Record("open", file + "|" + parameters);
             return sim.shellRefuses.count(file) == 0;
         }
+        WatchedStart OpenWatched(const std::string& file, const std::string& parameters) override {
+            WatchedStart start{Open(file, parameters), nullptr};
+            const auto scripted = sim.processes.find(file);
+            if (start.started && scripted != sim.processes.end())
+                start.process = std::make_unique<Process>(sim, scripted->second);
+            return start;
+        }
         std::string TextEditor() const override { return sim.textEditor; }
         SimPlatform& sim;
     };
@@ -156,6 +196,8 @@ public:
     Status label2;
     TickerImpl user;
     TickerImpl main;
+    TickerImpl watch;
+    ClockImpl clock;
     ScreenImpl screen;
     Settings settings;
     ShellImpl shell;
@@ -163,12 +205,16 @@ public:
 };
 
 SimPlatform::SimPlatform()
-    : services_(std::make_unique<Services>(*this)), platform_{
-                                                        services_->window, services_->label,
-                                                        services_->label1, services_->label2,
-                                                        services_->user,   services_->main,
-                                                        services_->screen, services_->settings,
-                                                        services_->shell,  services_->dialogs} {}
+    : services_(std::make_unique<Services>(*this)),
+      platform_{services_->window, services_->label,    services_->label1, services_->label2,
+                services_->user,   services_->main,     services_->watch,  services_->clock,
+                services_->screen, services_->settings, services_->shell,  services_->dialogs} {
+    tickers_[0].periodMs = TickMs;
+    tickers_[1].periodMs = TickMs;
+    tickers_[Watch].periodMs = CommandWatch::PollInterval.count();
+    // The loop stays open past the close while a command is watched.
+    gate_.HoldWhile([this] { return tickers_[Watch].running; });
+}
 
 SimPlatform::~SimPlatform() = default;
 
@@ -176,7 +222,7 @@ TForm1& SimPlatform::Start(const CommandDefaults& defaults) {
     form_ = std::make_unique<TForm1>(platform_, defaults);
     // The window's idle ticker runs from the moment the window exists.
     tickers_[0].running = true;
-    tickers_[0].nextDue = nowMs_ + TickMs;
+    tickers_[0].nextDue = nowMs_ + tickers_[0].periodMs;
     gate_.Run([this] { form_->FormCreate(); });
     gate_.Started();
     if (!gate_.Closing()) {
@@ -203,8 +249,8 @@ void SimPlatform::StartTicker(int index) {
     if (t.running)
         return;
     t.running = true;
-    t.nextDue = nowMs_ + TickMs;
-    Record(index == 0 ? "tmUser" : "tmMain", "start");
+    t.nextDue = nowMs_ + t.periodMs;
+    Record(Name(index), "start");
 }
 
 void SimPlatform::StopTicker(int index) {
@@ -212,7 +258,7 @@ void SimPlatform::StopTicker(int index) {
     if (!t.running)
         return;
     t.running = false;
-    Record(index == 0 ? "tmUser" : "tmMain", "stop");
+    Record(Name(index), "stop");
 }
 
 void SimPlatform::Input(UserInput input) {
@@ -243,25 +289,35 @@ void SimPlatform::Pump() {
 void SimPlatform::DeliverTick(int index) {
     SimTicker& t = tickers_[index];
     nowMs_ = t.nextDue;
-    t.nextDue += TickMs;
+    t.nextDue += t.periodMs;
     ++t.delivered;
     if (index == 0)
         gate_.RunOnceStarted([this] { form_->tmUserTimer(); });
-    else
+    else if (index == 1)
         gate_.RunOnceStarted([this] { form_->tmMainTimer(); });
+    else
+        gate_.RunHeld([this] { form_->tmWatchTimer(); });
+}
+
+// The ticker whose tick falls due first (by `until` at the latest), the
+// earlier one of a tie; -1 for none.
+int SimPlatform::NextDue(long long until) const {
+    int next = -1;
+    for (int i = 0; i < 3; ++i) {
+        const SimTicker& t = tickers_[i];
+        if (t.running && Ticking(i) && t.nextDue <= until &&
+            (next < 0 || t.nextDue < tickers_[next].nextDue))
+            next = i;
+    }
+    return next;
 }
 
 void SimPlatform::Advance(int seconds) {
     const long long until = nowMs_ + seconds * TickMs;
     for (;;) {
         DeliverQueued();
-        int next = -1;
-        for (int i = 0; i < 2; ++i) {
-            const SimTicker& t = tickers_[i];
-            if (t.running && t.nextDue <= until && (next < 0 || t.nextDue < tickers_[next].nextDue))
-                next = i;
-        }
-        if (next < 0 || !Ticking())
+        const int next = NextDue(until);
+        if (next < 0)
             break;
         DeliverTick(next);
     }
@@ -270,13 +326,8 @@ void SimPlatform::Advance(int seconds) {
 
 void SimPlatform::NextTick() {
     DeliverQueued();
-    int next = -1;
-    for (int i = 0; i < 2; ++i) {
-        const SimTicker& t = tickers_[i];
-        if (t.running && (next < 0 || t.nextDue < tickers_[next].nextDue))
-            next = i;
-    }
-    if (next >= 0 && Ticking())
+    const int next = NextDue(std::numeric_limits<long long>::max());
+    if (next >= 0)
         DeliverTick(next);
 }
 

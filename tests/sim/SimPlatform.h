@@ -2,8 +2,9 @@
 // time, and services that record what the program did. A test owns one
 // `SimPlatform`, builds a `TForm1` on `platform()`, and drives it with key
 // presses, mouse messages, activation and ticks, one turn of the loop at a
-// time. Message dialogs run a scripted nested loop, then return. Handlers
-// run through the front ends' own `HandlerGate`.
+// time. Message dialogs run a scripted nested loop, then return; started
+// processes end when the test says. Handlers run through the front ends' own
+// `HandlerGate`.
 #pragma once
 
 #include "form/HandlerGate.h"
@@ -14,7 +15,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +28,8 @@ class SimPlatform;
 struct SimRecord {
     std::string what;   // "caption", "color", "show", "hide", "close", "left", "top",
                         // "font", "height", "name", "alert", "label1", "label2",
-                        // "tmUser", "tmMain", "open", "message", "error", "write"
+                        // "tmUser", "tmMain", "tmWatch", "open", "message", "error",
+                        // "write"
     std::string detail; // the caption, "r,g,b", "start"/"stop", "file|params", ...
     friend bool operator==(const SimRecord&, const SimRecord&) = default;
 };
@@ -97,11 +101,15 @@ public:
     // held back during start-up too).
     int userTicks() const { return tickers_[0].delivered; }
     int mainTicks() const { return tickers_[1].delivered; }
+    bool watchRunning() const { return tickers_[Watch].running; }
 
     // --- the environment ------------------------------------------------
     int screenWidth = 1920;
     int screenHeight = 1080;
     int pixelsPerInch = 96;
+    // The desktop's monitors; unset, one monitor of the screen's size, all
+    // of it work area.
+    std::optional<std::vector<Monitor>> monitors;
     int windowWidth = 392;
     int windowHeight = 166;
     std::string settingsPath = "C:\\Program Files\\Dormo\\Dormo.INI";
@@ -109,13 +117,23 @@ public:
     bool refuseWrites = false;
     std::string textEditor = "notepad.exe";
     std::set<std::string> shellRefuses; // files the shell refuses to open; others start
+    // How a started file's process ends, for the files named here: after so
+    // many milliseconds with a status, or never (a negative time). A file not
+    // named gives no process to watch.
+    struct ProcessEnd {
+        long long afterMs = -1;
+        int status = 0;
+    };
+    std::map<std::string, ProcessEnd> processes;
 
 private:
     struct SimTicker {
+        long long periodMs = 0;
         bool running = false;
         long long nextDue = 0;
         int delivered = 0;
     };
+    static constexpr int Watch = 2; // the index of `tmWatch`
     struct Queued {
         bool activation = false;
         UserInput input = UserInput::Other;
@@ -129,8 +147,12 @@ private:
     void StartTicker(int index);
     void StopTicker(int index);
     // Ticks fall due from the start until the close, as the Windows front
-    // end stops its tickers when it closes; what runs is the gate's to say.
-    bool Ticking() const { return form_ != nullptr && !gate_.Closing(); }
+    // end stops its tickers when it closes, and the watch's while it holds
+    // the loop open; what runs is the gate's to say.
+    bool Ticking(int index) const {
+        return form_ != nullptr && (!gate_.Closing() || index == Watch);
+    }
+    int NextDue(long long until) const;
     void DeliverQueued();
     void DeliverTick(int index);
     void OpenDialog(SimDialog dialog);
@@ -143,7 +165,7 @@ private:
     std::vector<SimDialog> dialogs_;
     std::deque<std::function<void()>> dialogScripts_;
     std::deque<Queued> queue_;
-    SimTicker tickers_[2];
+    SimTicker tickers_[3];
     long long nowMs_ = 0;
     HandlerGate gate_;   // the loop asks it after each message
     int closeEpoch_ = 0; // dialogs opened before this many closes are dismissed

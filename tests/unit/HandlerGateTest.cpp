@@ -73,6 +73,36 @@ TEST(HandlerGate, TheLoopEndsOnceTheOutermostHandlerReturns) {
                                                "goes on after the box", "end the loop"}));
 }
 
+// A watch holds the loop open past the close: only its ticks run, and the
+// loop ends when the tick that ends the watch returns, also when that tick
+// waits in a box first.
+TEST(HandlerGate, AWatchHoldsTheLoopOpenPastTheClose) {
+    std::vector<std::string> steps;
+    bool watching = true;
+    HandlerGate gate{[&steps] { steps.emplace_back("end the loop"); }};
+    gate.HoldWhile([&watching] { return watching; });
+    gate.Started();
+    gate.Run([&] {
+        steps.emplace_back("command 2 started, the window closed");
+        gate.RequestClose();
+    });
+    EXPECT_FALSE(gate.Ended());
+    gate.Run([&] { steps.emplace_back("input"); });
+    gate.RunOnceStarted([&] { steps.emplace_back("a countdown tick"); });
+    gate.RunHeld([&] { steps.emplace_back("the watch: still running"); });
+    gate.RunHeld([&] {
+        steps.emplace_back("the watch: failed");
+        watching = false;
+        EXPECT_FALSE(gate.Ended());
+        steps.emplace_back("its message dismissed");
+    });
+    EXPECT_TRUE(gate.Ended());
+    gate.RunHeld([&] { steps.emplace_back("a late tick of the watch"); });
+    EXPECT_EQ(steps, (std::vector<std::string>{"command 2 started, the window closed",
+                                               "the watch: still running", "the watch: failed",
+                                               "its message dismissed", "end the loop"}));
+}
+
 // A loop that asks after each message needs no call.
 TEST(HandlerGate, ALoopThatAsksNeedsNoCallToEnd) {
     HandlerGate gate;

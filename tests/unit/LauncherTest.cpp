@@ -17,8 +17,9 @@ TEST(Launcher, MenuItemsStartTheirCommands) {
     const MenuCase cases[] = {
         {"command 1", MenuItem::StartCommand11, "notepad.exe", "C:\\tools\\warn.exe|-q \"x y\""},
         {"command 2", MenuItem::StartCommand21, "notepad.exe", "shutdown.exe|-s -t 0"},
+        // The path in quotes: a blank in it does not split it in two.
         {"editor", MenuItem::EditINIfile1, "notepad.exe",
-         "notepad.exe|C:\\Program Files\\Dormo\\Dormo.INI"},
+         "notepad.exe|\"C:\\Program Files\\Dormo\\Dormo.INI\""},
         // Without an editor of its own the front end opens the file itself.
         {"document", MenuItem::EditINIfile1, "", "C:\\Program Files\\Dormo\\Dormo.INI|"},
     };
@@ -67,7 +68,7 @@ TEST(Launcher, EditorOpensTheRunningProgramsFileWhereverItWasRead) {
     sim.settingsPath = "D:\\portable\\Dormo.INI";
     sim.Start();
     sim.Menu(MenuItem::EditINIfile1);
-    EXPECT_EQ(sim.RecordsOf("open")[0].detail, "notepad.exe|D:\\portable\\Dormo.INI");
+    EXPECT_EQ(sim.RecordsOf("open")[0].detail, "notepad.exe|\"D:\\portable\\Dormo.INI\"");
 }
 
 } // namespace

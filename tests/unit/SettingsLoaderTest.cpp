@@ -82,6 +82,35 @@ TEST(SettingsLoader, ACompleteFileIsReadAndLeftAlone) {
     EXPECT_EQ(sim.RecordsOf("height"), (std::vector<SimRecord>{{"height", "48"}})); // 36*96/72
 }
 
+// Start-up puts a window that would lie off every monitor onto the nearest
+// one's work area (the rule's cases are in WindowPlacementTest); the file
+// keeps what the user wrote, and centring is left as it is.
+TEST(SettingsLoader, APlaceOffEveryMonitorMovesOntoTheNearestWorkArea) {
+    struct Case {
+        const char* name;
+        const char* timer;
+        int left, top;
+    };
+    const Case cases[] = {
+        // 1920 - 392 = 1528; the taskbar's top 1040 - 166 = 874.
+        {"far off", "PositionTop=5000\r\nPositionLeft=-7000\r\nPositionCenter=0\r\n", 0, 874},
+        {"partly off", "PositionTop=-100\r\nPositionLeft=1700\r\nPositionCenter=0\r\n", 1700, -100},
+        // (1920 - 392) / 2 = 764, (1080 - 166) / 2 = 457.
+        {"centred", "PositionTop=5000\r\nPositionLeft=-7000\r\nPositionCenter=1\r\n", 764, 457},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimPlatform sim;
+        sim.monitors = {{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}}};
+        sim.settingsText = std::string("[Timer]\r\n") + c.timer;
+        const std::string before = sim.settingsText;
+        sim.Start();
+        EXPECT_EQ(sim.left(), c.left);
+        EXPECT_EQ(sim.top(), c.top);
+        EXPECT_EQ(sim.settingsText.substr(0, before.size()), before);
+    }
+}
+
 TEST(SettingsLoader, TimeMaximumIsNormalisedToWholeHours) {
     const std::tuple<std::int32_t, std::int32_t, std::int32_t> cases[] = {
         // written, in memory, step
@@ -315,8 +344,7 @@ TEST(SettingsLoader, CommandTwoDefaultsComeFromTheFrontEnd) {
     SimPlatform sim;
     sim.Start(LinuxCommandDefaults());
     EXPECT_EQ(sim.settingsText, FreshFile(true));
-    EXPECT_NE(sim.settingsText.find("FileName2=dormo-poweroff\r\nParam2=\r\n"),
-              std::string::npos);
+    EXPECT_NE(sim.settingsText.find("FileName2=dormo-poweroff\r\nParam2=\r\n"), std::string::npos);
     EXPECT_EQ(sim.form().State().FileName2, "dormo-poweroff");
     EXPECT_EQ(sim.form().State().Param2, "");
 }

@@ -1,6 +1,7 @@
 #include "DormoApp.h"
 
 #include "SettingsLocation.h"
+#include "launch/CommandWatch.h"
 
 #include <utility>
 
@@ -24,8 +25,10 @@ DormoApp::DormoApp(QApplication& application, ComeBackRequest ownRequest)
       Label2_(window_.Label2()),
       tmUser_([this] { gate_.RunOnceStarted([this] { form_.tmUserTimer(); }); }, true),
       tmMain_([this] { gate_.RunOnceStarted([this] { form_.tmMainTimer(); }); }),
-      form_(Platform{window_, LMDLabel1_, Label1_, Label2_, tmUser_, tmMain_, screen_, settings_,
-                     shell_, dialogs_},
+      tmWatch_([this] { gate_.RunHeld([this] { form_.tmWatchTimer(); }); }, false,
+               CommandWatch::PollInterval),
+      form_(Platform{window_, LMDLabel1_, Label1_, Label2_, tmUser_, tmMain_, tmWatch_, clock_,
+                     screen_, settings_, shell_, dialogs_},
             LinuxCommandDefaults()),
       hook_([this](UserInput input) {
           if (secondCopy_)
@@ -36,6 +39,7 @@ DormoApp::DormoApp(QApplication& application, ComeBackRequest ownRequest)
       activation_([this] { gate_.Run([this] { form_.AppOnActivate(); }); },
                   [this] { window_.AskForAttention(); }),
       ownRequest_(std::move(ownRequest)) {
+    gate_.HoldWhile([this] { return tmWatch_.Running(); });
     dialogs_.SetOwner(window_);
     application_.setQuitOnLastWindowClosed(false);
     application_.installEventFilter(&hook_);

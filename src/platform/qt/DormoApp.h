@@ -8,6 +8,7 @@
 #include "InputHook.h"
 #include "PendingActivation.h"
 #include "QtBigLabel.h"
+#include "QtClock.h"
 #include "QtDialogs.h"
 #include "QtScreen.h"
 #include "QtShell.h"
@@ -51,6 +52,8 @@ private:
     QtStatusLabel Label2_;
     QtTicker tmUser_;
     AwakeTicker tmMain_; // holds the sleep inhibitor while the countdown runs
+    QtTicker tmWatch_;   // holds the loop open past the close while it runs
+    QtClock clock_;
     TForm1 form_;
     InputHook hook_;
     PendingActivation activation_;

@@ -11,6 +11,10 @@ namespace {
 const QScreen* Primary() {
     return QGuiApplication::primaryScreen();
 }
+
+ScreenRect RectOf(const QRect& r) {
+    return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
 } // namespace
 
 int QtScreen::Width() const {
@@ -25,4 +29,11 @@ int QtScreen::PixelsPerInch() const {
     if (!Primary())
         return TForm1Definition::DesignPixelsPerInch;
     return static_cast<int>(std::lround(Primary()->logicalDotsPerInch()));
+}
+
+std::vector<Monitor> QtScreen::Monitors() const {
+    std::vector<Monitor> monitors;
+    for (const QScreen* screen : QGuiApplication::screens())
+        monitors.push_back({RectOf(screen->geometry()), RectOf(screen->availableGeometry())});
+    return monitors;
 }

@@ -9,4 +9,6 @@ public:
     int Width() const override;
     int Height() const override;
     int PixelsPerInch() const override;
+    // Each screen's geometry and available geometry.
+    std::vector<Monitor> Monitors() const override;
 };

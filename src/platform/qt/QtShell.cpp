@@ -1,14 +1,18 @@
 #include "QtShell.h"
 
+#include "SpawnedProcess.h"
 #include "launch/ShellWords.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
+
+#include <utility>
 
 QString ProgramFor(const QString& file, const QString& ownDirectory) {
     if (file.contains(QLatin1Char('/'))) {
@@ -21,20 +25,38 @@ QString ProgramFor(const QString& file, const QString& ownDirectory) {
     return beside.isEmpty() ? QStandardPaths::findExecutable(file) : beside;
 }
 
+namespace {
+
+QString ProgramNamed(const std::string& file) {
+    return ProgramFor(QString::fromStdString(file), QCoreApplication::applicationDirPath());
+}
+
+} // namespace
+
 bool QtShell::Open(const std::string& file, const std::string& parameters) {
-    const QString name = QString::fromStdString(file);
-    const QString program = ProgramFor(name, QCoreApplication::applicationDirPath());
-    if (!program.isEmpty()) {
-        const auto words = SplitShellWords(parameters);
-        if (!words)
-            return false;
-        QStringList arguments;
-        for (const std::string& word : *words)
-            arguments.append(QString::fromStdString(word));
-        // No working directory: the program inherits the timer's own.
-        return QProcess::startDetached(program, arguments);
-    }
-    return OpenDocument(file);
+    const QString program = ProgramNamed(file);
+    if (program.isEmpty())
+        return OpenDocument(file);
+    const auto words = SplitShellWords(parameters);
+    if (!words)
+        return false;
+    QStringList arguments;
+    for (const std::string& word : *words)
+        arguments.append(QString::fromStdString(word));
+    // No working directory: the program inherits the timer's own.
+    return QProcess::startDetached(program, arguments);
+}
+
+WatchedStart QtShell::OpenWatched(const std::string& file, const std::string& parameters) {
+    const QString program = ProgramNamed(file);
+    if (program.isEmpty())
+        return {OpenDocument(file), nullptr};
+    const auto words = SplitShellWords(parameters);
+    if (!words)
+        return {false, nullptr};
+    auto process = SpawnedProcess::Start(QFile::encodeName(program).toStdString(), *words);
+    const bool started = process != nullptr;
+    return {started, std::move(process)};
 }
 
 bool QtShell::OpenDocument(const std::string& file) {

@@ -2,7 +2,9 @@
 // name found beside the running program or on PATH) is started detached with
 // its parameters split like shell words; anything else is opened with the
 // desktop's default application, as `OpenDocument` opens any file. True when
-// the program started or the document opened. Owned by the front end.
+// the program started or the document opened. A watched start starts the
+// program as a child in a session of its own, to read its exit status.
+// Owned by the front end.
 #pragma once
 
 #include "services/Shell.h"
@@ -17,6 +19,7 @@ QString ProgramFor(const QString& file, const QString& ownDirectory);
 class QtShell final : public Shell {
 public:
     bool Open(const std::string& file, const std::string& parameters) override;
+    WatchedStart OpenWatched(const std::string& file, const std::string& parameters) override;
     bool OpenDocument(const std::string& file) override;
     // None of its own: the settings file is opened as a document.
     std::string TextEditor() const override { return {}; }

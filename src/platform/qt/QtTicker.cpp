@@ -2,7 +2,8 @@
 
 #include <utility>
 
-QtTicker::QtTicker(std::function<void()> onTick, bool running) : onTick_(std::move(onTick)) {
+QtTicker::QtTicker(std::function<void()> onTick, bool running, TickSchedule::Duration period)
+    : onTick_(std::move(onTick)), period_(period) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Fire(); });
@@ -15,7 +16,7 @@ void QtTicker::Start() {
     if (running_)
         return;
     running_ = true;
-    schedule_.emplace(TickSchedule::Duration{clock_.elapsed()});
+    schedule_.emplace(TickSchedule::Duration{clock_.elapsed()}, period_);
     ArmNext();
 }
 

@@ -1,8 +1,9 @@
-// A one-second ticker (`tmUser`, `tmMain`) on a Qt single-shot timer. Tick n
-// falls due n seconds after Start() on the monotonic clock; each tick re-arms
-// the timer for the time left to the next due tick, so a late tick does not
-// push the later ones back, and after a stall the missed ticks are dropped.
-// Owned by the front end's main object, beside the window.
+// A ticker (`tmUser`, `tmMain` each second, `tmWatch` faster) on a Qt
+// single-shot timer. Tick n falls due n periods after Start() on the
+// monotonic clock; each tick re-arms the timer for the time left to the next
+// due tick, so a late tick does not push the later ones back, and after a
+// stall the missed ticks are dropped. Owned by the front end's main object,
+// beside the window.
 #pragma once
 
 #include "form/TickSchedule.h"
@@ -17,7 +18,8 @@
 class QtTicker final : public Ticker {
 public:
     // `onTick` runs on the event loop for every tick delivered.
-    QtTicker(std::function<void()> onTick, bool running);
+    QtTicker(std::function<void()> onTick, bool running,
+             TickSchedule::Duration period = TForm1Definition::TickerInterval);
 
     void Start() override;
     void Stop() override;
@@ -28,6 +30,7 @@ private:
     void Fire();
 
     std::function<void()> onTick_;
+    TickSchedule::Duration period_;
     QTimer timer_;
     QElapsedTimer clock_;                  // monotonic, started once
     std::optional<TickSchedule> schedule_; // while running

@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Application.h"
 
 #include "platform/win32/Win32Failure.h"
+#include "platform/win32/Win32Foreground.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Ticker.h"
 
@@ -101,12 +102,17 @@ void Win32Application::AddTicker(Win32Ticker& ticker) {
     }
 }
 
+void Win32Application::SetWatchTicker(Win32Ticker& ticker) {
+    watchTicker_ = &ticker;
+    gate_.HoldWhile([&ticker] { return ticker.Running(); });
+}
+
 int Win32Application::Run() {
     if (gate_.Closing() || !firstCopy_)
         return 0;
     gate_.Started();
     ShowWindow(mainWindow_, SW_SHOW);
-    SetForegroundWindow(mainWindow_);
+    BringToForeground(mainWindow_);
     MSG message{};
     while (!gate_.Ended() && GetMessageA(&message, nullptr, 0, 0) > 0) {
         Hook(message);
@@ -171,6 +177,11 @@ void Win32Application::Tick(const std::function<void(TForm1&)>& handler) {
         gate_.RunOnceStarted([this, &handler] { handler(*form_); });
 }
 
+void Win32Application::WatchTick() {
+    if (Delivers())
+        gate_.RunHeld([this] { form_->tmWatchTimer(); });
+}
+
 void Win32Application::MenuClick(TForm1Definition::MenuItem item) {
     if (Delivers())
         gate_.Run([this, item] { form_->MenuClick(item); });
@@ -203,11 +214,17 @@ LRESULT Win32Application::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATEAPP:
         ActivateApp(wParam != FALSE);
         return 0;
+    case WM_QUERYENDSESSION:
+        // At once, allowing the end: Dormo never holds up a shutdown, least
+        // of all the one its command 2 started while it watches that command.
+        return TRUE;
     case WM_TIMER:
         for (auto* ticker : tickers_) {
             if (ticker != nullptr && ticker->Id() == wParam)
                 ticker->Fired();
         }
+        if (watchTicker_ != nullptr && watchTicker_->Id() == wParam)
+            watchTicker_->Fired();
         return 0;
     default:
         return DefWindowProcA(window_.get(), message, wParam, lParam);

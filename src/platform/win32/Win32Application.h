@@ -35,6 +35,9 @@ public:
     // From now on events go to `form`; a second copy delivers none.
     void Attach(TForm1& form, HWND mainWindow, bool firstCopy);
     void AddTicker(Win32Ticker& ticker);
+    // The ticker of the launcher's watch: it holds the loop open past the
+    // close while it runs, and is not stopped by the close.
+    void SetWatchTicker(Win32Ticker& ticker);
     // Shows the main window and runs the loop until the window is closed.
     int Run();
     // Asks the loop to end once the running handler returns; dismisses the
@@ -45,6 +48,8 @@ public:
     void ActivateApp(bool active);
     // A ticker's tick: `handler` runs on the form while the loop delivers.
     void Tick(const std::function<void(TForm1&)>& handler);
+    // A tick of the watch, delivered also after the close while it runs.
+    void WatchTick();
     void MenuClick(TForm1Definition::MenuItem item);
     // A message taken from the queue of a message box's own loop.
     void DialogMessage(const MSG& message);
@@ -69,6 +74,7 @@ private:
     TForm1* form_ = nullptr;
     HWND mainWindow_ = nullptr;
     std::array<Win32Ticker*, 2> tickers_{};
+    Win32Ticker* watchTicker_ = nullptr;
     HandlerGate gate_; // the loop asks it after each message
     bool firstCopy_ = false;
     bool active_ = false;

@@ -1,6 +1,8 @@
 #include "platform/win32/Win32Form.h"
 
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Failure.h"
+#include "platform/win32/Win32Foreground.h"
 #include "services/FontHeight.h"
 
 namespace {
@@ -221,6 +223,14 @@ Win32Form::Win32Form(Win32Application& application, const Screen& screen)
         AppendMenuA(menu_.get(), MF_STRING, static_cast<UINT_PTR>(entry.item) + 1, text.c_str());
     }
     ApplyOutline();
+    // Built at the system DPI; the window's own differs where the scale
+    // changed since sign-in, or on another monitor: rebuilt as a move to a
+    // monitor of that DPI rebuilds it, in place.
+    if (const auto dpi = DpiToRebuildAt(dpi_, WindowDpi(form))) {
+        RECT now{};
+        GetWindowRect(form, &now);
+        ChangeDpi(*dpi, now);
+    }
 }
 
 void Win32Form::ApplyOutline() {
@@ -259,7 +269,10 @@ void Win32Form::ChangeDpi(int pixelsPerInch, const RECT& suggested) {
 
 void Win32Form::Show() {
     ShowWindow(window_.get(), IsIconic(window_.get()) ? SW_RESTORE : SW_SHOW);
-    SetForegroundWindow(window_.get());
+    // Refused while the user works in another program (the final minute
+    // coming up by itself): the window is on top all the same, and its
+    // taskbar button asks for attention.
+    BringToForeground(window_.get());
 }
 
 void Win32Form::Hide() {
@@ -327,6 +340,8 @@ LRESULT Win32Form::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         application_.RequestClose();
         return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE; // allowed at once, as by the application window
     default:
         return DefWindowProcA(window_.get(), message, wParam, lParam);
     }

@@ -1,9 +1,9 @@
 // The timer window `TForm1` as a Win32 window: a borderless, always-on-top
 // popup with the rounded outline, the big label `LMDLabel1` covering it, the
 // status labels `Label1` and `Label2` below its visible area and the context
-// menu `PopupMenu1`. Sized for the screen's DPI at start-up, and rebuilt for
-// the new DPI when it moves to a monitor of another one. Owned by WinMain;
-// lives until the program ends.
+// menu `PopupMenu1`. Sized for the DPI the window has when it is built, and
+// rebuilt for the new DPI when it moves to a monitor of another one. Owned by
+// WinMain; lives until the program ends.
 #pragma once
 
 #include "platform/win32/Win32Accessible.h"

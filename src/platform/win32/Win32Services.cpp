@@ -7,6 +7,7 @@
 
 #include <shellapi.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -29,7 +30,7 @@ const std::string& Title() {
     return title;
 }
 
-// ShellExecuteA's results up to this one are its reasons for a refusal.
+// The shell's results up to this one are its reasons for a refusal.
 constexpr INT_PTR LastShellRefusal = 32;
 
 constexpr UINT BoxStyle = MB_OK | MB_TASKMODAL | MB_TOPMOST;
@@ -59,6 +60,34 @@ int Win32Screen::PixelsPerInch() const {
 }
 
 // No "Global\" prefix: the name lives in this session's own namespace.
+namespace {
+
+ScreenRect RectOf(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM monitors) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(monitor, &info) == FALSE)
+        return TRUE; // one the system cannot describe (unplugged meanwhile)
+    auto& list = *reinterpret_cast<std::vector<Monitor>*>(monitors);
+    const Monitor found{RectOf(info.rcMonitor), RectOf(info.rcWork)};
+    if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0)
+        list.insert(list.begin(), found);
+    else
+        list.push_back(found);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<Monitor> Win32Screen::Monitors() const {
+    std::vector<Monitor> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
+}
+
 Win32SettingsFile::Win32SettingsFile()
     : path_(SettingsPathBeside(ExecutablePath())),
       lock_(CreateMutexA(nullptr, FALSE, (Title() + ".Settings").c_str())) {}
@@ -79,10 +108,54 @@ bool Win32SettingsFile::Write(const std::string& section, const std::string& key
            FALSE;
 }
 
+namespace {
+
+// "open" on the file with the parameters as one string, no working folder,
+// no owner window, a normal window. SEE_MASK_FLAG_NO_UI, as ShellExecute
+// itself asks: a refusal is reported by Dormo, not by the shell. With
+// `process`, the started process's handle (where a process was started) and
+// the start complete before the call returns.
+bool Execute(const std::string& file, const std::string& parameters, HANDLE* process) {
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    if (process != nullptr)
+        info.fMask |= SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+    info.lpVerb = "open";
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExA(&info) == FALSE)
+        return false;
+    if (process != nullptr)
+        *process = info.hProcess;
+    return reinterpret_cast<INT_PTR>(info.hInstApp) > LastShellRefusal;
+}
+
+} // namespace
+
 bool Win32Shell::Open(const std::string& file, const std::string& parameters) {
-    HINSTANCE result =
-        ShellExecuteA(nullptr, "open", file.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(result) > LastShellRefusal;
+    return Execute(file, parameters, nullptr);
+}
+
+WatchedStart Win32Shell::OpenWatched(const std::string& file, const std::string& parameters) {
+    HANDLE process = nullptr;
+    const bool started = Execute(file, parameters, &process);
+    UniqueHandle owned(process);
+    if (!started || !owned)
+        return {started, nullptr};
+    return {true, std::make_unique<Win32ProcessWatch>(std::move(owned))};
+}
+
+std::optional<int> Win32ProcessWatch::ExitStatus() {
+    if (WaitForSingleObject(process_.get(), 0) != WAIT_OBJECT_0)
+        return std::nullopt;
+    DWORD code = 0;
+    // An end whose status cannot be read reports nothing: the watch then
+    // ends quietly at its time.
+    if (GetExitCodeProcess(process_.get(), &code) == FALSE)
+        return std::nullopt;
+    return static_cast<int>(code);
 }
 
 void Win32Dialogs::ShowMessage(const std::u16string& text) {

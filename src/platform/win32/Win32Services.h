@@ -1,6 +1,6 @@
-// The system services behind the seam on Windows: the primary screen, the
-// settings file through the profile functions, the shell's "open" and the
-// message boxes. Owned by WinMain for the whole run.
+// The system services behind the seam on Windows: the screens, the settings
+// file through the profile functions, the shell's "open" with the watch of a
+// started process, and the message boxes. Owned by WinMain for the whole run.
 #pragma once
 
 #include "platform/win32/Win32Handles.h"
@@ -9,13 +9,18 @@
 #include "services/SettingsFile.h"
 #include "services/Shell.h"
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class Win32Screen final : public Screen {
 public:
     int Width() const override;
     int Height() const override;
     int PixelsPerInch() const override;
+    // Each display monitor's rectangle and work area, the primary first.
+    std::vector<Monitor> Monitors() const override;
 };
 
 // "Dormo.INI" beside the executable, through GetPrivateProfileStringA and
@@ -37,11 +42,22 @@ private:
     UniqueHandle lock_;
 };
 
-// ShellExecuteA's "open"; its results above 32 mean the file was opened,
-// the others name the reason for a refusal.
+// A process that ShellExecuteEx started, by its handle, which this closes.
+class Win32ProcessWatch final : public ProcessWatch {
+public:
+    explicit Win32ProcessWatch(UniqueHandle process) : process_(std::move(process)) {}
+    std::optional<int> ExitStatus() override;
+
+private:
+    UniqueHandle process_;
+};
+
+// The shell's "open" (ShellExecuteEx), in a normal window, with no message
+// of the system's own when it refuses: Dormo says so itself.
 class Win32Shell final : public Shell {
 public:
     bool Open(const std::string& file, const std::string& parameters) override;
+    WatchedStart OpenWatched(const std::string& file, const std::string& parameters) override;
     std::string TextEditor() const override { return "notepad.exe"; }
 };
 

@@ -1,27 +1,14 @@
 #include "platform/win32/Win32Ticker.h"
 
+#include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32Failure.h"
 
 #include <utility>
 
-namespace {
-
-// Milliseconds on the performance counter, which never goes back.
-TickSchedule::Duration MonotonicNow() {
-    LARGE_INTEGER frequency;
-    LARGE_INTEGER counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    const long long perSecond = frequency.QuadPart;
-    const long long ticks = counter.QuadPart;
-    return TickSchedule::Duration{ticks / perSecond * 1000 + ticks % perSecond * 1000 / perSecond};
-}
-
-} // namespace
-
 Win32Ticker::Win32Ticker(HWND owner, UINT_PTR id, std::function<void()> onTick,
-                         WhileRunning whileRunning)
-    : owner_(owner), id_(id), onTick_(std::move(onTick)), whileRunning_(whileRunning) {}
+                         WhileRunning whileRunning, TickSchedule::Duration period)
+    : owner_(owner), id_(id), onTick_(std::move(onTick)), whileRunning_(whileRunning),
+      period_(period) {}
 
 Win32Ticker::~Win32Ticker() {
     Stop();
@@ -30,7 +17,7 @@ Win32Ticker::~Win32Ticker() {
 void Win32Ticker::Start() {
     if (schedule_)
         return;
-    schedule_.emplace(MonotonicNow());
+    schedule_.emplace(MonotonicNow(), period_);
     if (whileRunning_ == WhileRunning::KeepSystemAwake)
         awake_.emplace();
     Arm();

@@ -1,8 +1,9 @@
-// A one-second ticker (`tmUser`, `tmMain`) on a one-shot timer of a window,
-// re-armed at each tick for the time left to the next due time of its fixed
-// schedule; each due tick calls the callable it was given. The countdown
-// ticker also keeps the system awake exactly while it runs. Owned by WinMain,
-// lives as long as the form; the window's procedure hands it its WM_TIMER.
+// A ticker (`tmUser`, `tmMain` each second, `tmWatch` faster) on a one-shot
+// timer of a window, re-armed at each tick for the time left to the next due
+// time of its fixed schedule; each due tick calls the callable it was given.
+// The countdown ticker also keeps the system awake exactly while it runs.
+// Owned by WinMain, lives as long as the form; the window's procedure hands
+// it its WM_TIMER.
 #pragma once
 
 #include "form/TickSchedule.h"
@@ -20,7 +21,8 @@ public:
 
     // Ticks come as timer `id` of `owner`, a window that outlives the ticker.
     Win32Ticker(HWND owner, UINT_PTR id, std::function<void()> onTick,
-                WhileRunning whileRunning = WhileRunning::Nothing);
+                WhileRunning whileRunning = WhileRunning::Nothing,
+                TickSchedule::Duration period = TForm1Definition::TickerInterval);
     ~Win32Ticker() override;
     Win32Ticker(const Win32Ticker&) = delete;
     Win32Ticker& operator=(const Win32Ticker&) = delete;
@@ -40,6 +42,7 @@ private:
     UINT_PTR id_;
     std::function<void()> onTick_;
     WhileRunning whileRunning_;
+    TickSchedule::Duration period_;
     std::optional<TickSchedule> schedule_;
     std::optional<KeepAwake> awake_;
 };

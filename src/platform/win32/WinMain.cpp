@@ -1,8 +1,10 @@
 // The program entry of Dormo.exe: the application object, the window from its
-// definition with both tickers (`tmUser` running), the single-instance guard,
+// definition with its tickers (`tmUser` running), the single-instance guard,
 // `FormCreate`, and the event loop of the copy that goes on.
 #include "form/TForm1.h"
+#include "launch/CommandWatch.h"
 #include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32Form.h"
 #include "platform/win32/Win32Services.h"
 #include "platform/win32/Win32Ticker.h"
@@ -42,8 +44,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         application.Handle(), 2,
         [&application] { application.Tick([](TForm1& form) { form.tmMainTimer(); }); },
         Win32Ticker::WhileRunning::KeepSystemAwake);
+    Win32Ticker tmWatch(
+        application.Handle(), 3, [&application] { application.WatchTick(); },
+        Win32Ticker::WhileRunning::Nothing, CommandWatch::PollInterval);
     application.AddTicker(tmUser);
     application.AddTicker(tmMain);
+    application.SetWatchTicker(tmWatch);
+    Win32Clock clock;
     Win32Form window(application, screen);
     tmUser.Start();
 
@@ -54,9 +61,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Win32SettingsFile settings;
     Win32Shell shell;
     Win32Dialogs dialogs;
-    const Platform platform{
-        window, window.LMDLabel1(), window.Label1(), window.Label2(), tmUser, tmMain,
-        screen, settings,           shell,           dialogs};
+    const Platform platform{window,          window.LMDLabel1(),
+                            window.Label1(), window.Label2(),
+                            tmUser,          tmMain,
+                            tmWatch,         clock,
+                            screen,          settings,
+                            shell,           dialogs};
     TForm1 form(platform);
     application.Attach(form, window.Handle(), firstCopy);
     form.FormCreate();

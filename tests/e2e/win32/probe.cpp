@@ -12,6 +12,10 @@
 //                  of N dots per inch, with the suggested rectangle placed in
 //                  the timer's own memory, as Windows places it
 //   version FILE   a program's version resource: its numbers and ProductVersion
+//   queryend       asks Dormo's application and timer windows, as Windows does
+//                  at a shutdown, whether the session may end; prints for each
+//                  "queryend" class, whether it answered within two seconds,
+//                  the answer, the milliseconds it took
 // Exit status 2: no timer window.
 #include <windows.h>
 
@@ -69,6 +73,21 @@ BOOL CALLBACK TopLevel(HWND window, LPARAM) {
     Print("", window);
     if (name != "DormoApplication")
         EnumChildWindows(window, Child, 0);
+    return TRUE;
+}
+
+BOOL CALLBACK QueryEnd(HWND window, LPARAM) {
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    const std::string name(className);
+    if ((name != "DormoApplication" && name != "TForm1") || Utf8(window) != "Dormo")
+        return TRUE;
+    DWORD_PTR answer = 0;
+    const DWORD before = GetTickCount();
+    const LRESULT sent =
+        SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer);
+    std::printf("queryend %s %d %lu %lu\n", className, sent != 0 ? 1 : 0,
+                static_cast<unsigned long>(answer), GetTickCount() - before);
     return TRUE;
 }
 
@@ -151,6 +170,11 @@ int main(int argc, char** argv) {
     }
     if (command == "version" && argc == 3)
         return Version(argv[2]);
+    if (command == "queryend" && argc == 2) {
+        EnumWindows(QueryEnd, 0);
+        std::fflush(stdout);
+        return 0;
+    }
     HWND form = FindWindowA("TForm1", "Dormo");
     if (!form)
         return 2;
