@@ -18,6 +18,10 @@ from sessions import wait_for
 
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
 
+# The launcher's message for a command that cannot start or fails, as the
+# probe reads it: caption and text.
+FAILURE_MESSAGE = "Ошибка!||Неправильные параметры командной строки."
+
 
 def shown(driver):
     return lambda: driver.timer() is not None
@@ -178,7 +182,7 @@ def test_context_menu_and_a_command_that_cannot_start(driver):
         x, y = box.centre
         assert abs(x - driver.screen[0] // 2) <= 2 and abs(y - driver.screen[1] // 2) <= 2, \
             f"the message box is centred on the screen: {box}"
-        assert box.text == "Ошибка!||Неправильные параметры командной строки.", box
+        assert box.text == FAILURE_MESSAGE, box
         assert not box.icon, "the message has no icon"
         assert not driver.timer_enabled(), "the timer takes no input while the box is open"
     driver.press("Escape")
@@ -275,7 +279,7 @@ def test_command_2_failing_after_its_start_is_reported(driver):
         '"Test Start Command 2" starts command 2'
     assert wait_for(driver.boxes, 5 + driver.ui_timeout), "its failure is reported"
     if driver.reads_text:
-        assert driver.boxes()[0].text == "Ошибка!||Неправильные параметры командной строки."
+        assert driver.boxes()[0].text == FAILURE_MESSAGE
     driver.dismiss_box("Return")
     assert wait_for(lambda: not driver.boxes(), driver.ui_timeout), "Enter closes the message"
     assert driver.timer() is not None and driver.alive(copy), "the timer goes on"

@@ -1,30 +1,23 @@
 #include "Translucency.h"
 
+#include "X11Display.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
 // An X11 compositing manager owns the selection _NET_WM_CM_S<screen>.
 bool X11CompositorRuns() {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
+    const std::optional<X11Display> x11 = ThisProgramsX11Display();
+    if (!x11)
         return false;
-    // The screen named by DISPLAY, as the connection was made to it.
-    char* host = nullptr;
-    int display = 0;
-    int screen = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
-        screen = 0;
-    std::free(host);
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    xcb_connection_t* connection = x11->connection;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(x11->screen);
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
         xcb_intern_atom_reply(
             connection,

@@ -1,14 +1,16 @@
 #include "X11Activation.h"
 
+#include "X11Display.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -31,19 +33,13 @@ constexpr std::size_t StartupInfoPiece = 20;
 std::unique_ptr<X11Activation> X11Activation::ForThisProgram() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
+    const std::optional<X11Display> x11 = ThisProgramsX11Display();
+    if (!x11)
         return nullptr;
+    xcb_connection_t* connection = x11->connection;
     // The root window of the screen the connection was made to.
-    char* host = nullptr;
-    int display = 0;
-    int screen = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
-        screen = 0;
-    std::free(host);
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screen && screens.rem > 0; ++i)
+    for (int i = 0; i < x11->screen && screens.rem > 0; ++i)
         xcb_screen_next(&screens);
     if (screens.rem == 0)
         return nullptr;
