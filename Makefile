@@ -64,8 +64,10 @@ lint:
 # and its driver (linux, wine, wayland, gnome, kde); E2E_JOBS of them run
 # side by side.
 # Logs and screenshots: build/e2e. Most of their time is spent waiting on the
-# programs' one-second ticks, so three run side by side on two cores.
-E2E_JOBS ?= 3
+# programs' one-second ticks, so four run side by side on two cores (measured:
+# the summed test time is the same as with three, 2267 s against 2298 s, and
+# the run 568 s against 761 s).
+E2E_JOBS ?= 4
 E2E_CTEST = ctest --test-dir build/e2e/ctest --output-on-failure -j$(E2E_JOBS)
 
 e2e-setup: linux win32 $(WINE_BUILD) package
