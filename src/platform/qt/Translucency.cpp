@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QGuiApplication>
 
-#include <cstdlib>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -18,18 +16,11 @@ bool X11CompositorRuns() {
         return false;
     xcb_connection_t* connection = x11->connection;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(x11->screen);
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.constData()),
-            nullptr),
-        &std::free);
-    if (!atom || atom->atom == XCB_ATOM_NONE)
+    const xcb_atom_t selection = X11Atom(connection, name.toStdString());
+    if (selection == XCB_ATOM_NONE)
         return false;
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom),
-                                      nullptr),
-        &std::free);
+    const auto owner = Owned(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 

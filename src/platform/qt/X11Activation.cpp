@@ -8,17 +8,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 namespace {
-
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply> ReplyPtr<Reply> Owned(Reply* reply) {
-    return ReplyPtr<Reply>(reply, &std::free);
-}
 
 // _NET_ACTIVE_WINDOW's source indication: a request from the application.
 constexpr uint32_t FromApplication = 1;
@@ -47,23 +40,19 @@ std::unique_ptr<X11Activation> X11Activation::ForThisProgram() {
 }
 
 X11Activation::X11Activation(xcb_connection_t* connection, xcb_window_t root)
-    : connection_(connection), root_(root), activeWindow_(Atom("_NET_ACTIVE_WINDOW")),
-      startupIdAtom_(Atom("_NET_STARTUP_ID")), utf8String_(Atom("UTF8_STRING")),
-      startupInfoBegin_(Atom("_NET_STARTUP_INFO_BEGIN")), startupInfo_(Atom("_NET_STARTUP_INFO")),
-      stampAtom_(Atom("_DORMO_ACTIVATION_TIME")) {
+    : connection_(connection), root_(root),
+      activeWindow_(X11Atom(connection, "_NET_ACTIVE_WINDOW")),
+      startupIdAtom_(X11Atom(connection, "_NET_STARTUP_ID")),
+      utf8String_(X11Atom(connection, "UTF8_STRING")),
+      startupInfoBegin_(X11Atom(connection, "_NET_STARTUP_INFO_BEGIN")),
+      startupInfo_(X11Atom(connection, "_NET_STARTUP_INFO")),
+      stampAtom_(X11Atom(connection, "_DORMO_ACTIVATION_TIME")) {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 X11Activation::~X11Activation() {
     if (QCoreApplication* application = QCoreApplication::instance())
         application->removeNativeEventFilter(this);
-}
-
-xcb_atom_t X11Activation::Atom(const char* name) const {
-    const auto reply = Owned(xcb_intern_atom_reply(
-        connection_,
-        xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 void X11Activation::Activate(QWindow& window, const QByteArray& startupId) {

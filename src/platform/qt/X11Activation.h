@@ -37,7 +37,6 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    xcb_atom_t Atom(const char* name) const;
     void Stamp();
     void RequestActivation(xcb_timestamp_t time);
     void CompleteStartup();

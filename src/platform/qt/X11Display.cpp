@@ -18,3 +18,10 @@ std::optional<X11Display> ThisProgramsX11Display() {
     std::free(host);
     return X11Display{connection, screen};
 }
+
+xcb_atom_t X11Atom(xcb_connection_t* connection, std::string_view name) {
+    const auto reply = Owned(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}

@@ -59,7 +59,6 @@ int Win32Screen::PixelsPerInch() const {
     return ppi > 0 ? ppi : TForm1Definition::DesignPixelsPerInch;
 }
 
-// No "Global\" prefix: the name lives in this session's own namespace.
 namespace {
 
 ScreenRect RectOf(const RECT& r) {
@@ -88,6 +87,7 @@ std::vector<Monitor> Win32Screen::Monitors() const {
     return monitors;
 }
 
+// No "Global\" prefix: the name lives in this session's own namespace.
 Win32SettingsFile::Win32SettingsFile()
     : path_(SettingsPathBeside(ExecutablePath())),
       lock_(CreateMutexA(nullptr, FALSE, (Title() + ".Settings").c_str())) {}
